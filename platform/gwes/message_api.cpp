@@ -1,0 +1,238 @@
+// Messages as programs see them: retrieving, posting, sending, dispatching, registered
+// message numbers and the beep.
+#include <algorithm>
+
+#include "ce/user.h"
+#include "platform/gwes/window_system.h"
+#include "platform/kernel/device.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/kernel/sync_objects.h"
+
+using namespace ce;
+
+namespace {
+
+constexpr DWORD kErrorInvalidThreadId = 1444;
+constexpr uint32_t kBroadcast = 0xFFFF;
+
+bool Take(WindowSystem& ws, std::deque<MSG>& lane, const MessageFilter& filter, bool remove, MSG* out) {
+    for (auto it = lane.begin(); it != lane.end(); ++it) {
+        if (!filter.Accepts(it->message) || !ws.MatchesWindow(it->hwnd.value, filter)) continue;
+        *out = *it;
+        if (remove) lane.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// One pass over the queue in its order; waits (through the scheduler) when asked to and
+// nothing is there. Messages sent from other threads are handled on the way.
+bool Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait) {
+    auto& ws = Gwes();
+    Thread& self = Self();
+    MessageFilter filter{hwnd.value, first, last};
+    bool remove = (flags & PM_REMOVE) != 0;
+    auto lock = ws.Lock();
+    auto q = ws.QueueOf(self);
+    for (;;) {
+        if (!q->sent.empty()) {
+            ws.RunSent(lock, *q);
+            continue;
+        }
+        bool got = Take(ws, q->posted, filter, remove, out);
+        if (!got && q->quit && filter.Accepts(WM_QUIT) && (filter.hwnd == 0 || filter.hwnd == 0xFFFFFFFFu)) {
+            *out = ws.MakeMsg(0, WM_QUIT, static_cast<WPARAM>(q->quitCode), 0, ws.stylus.pos);
+            if (remove) q->quit = false;
+            got = true;
+        }
+        if (!got) got = Take(ws, q->input, filter, remove, out);
+        if (!got)
+            if (uint32_t h = ws.WindowToPaint(self.Id(), filter)) {
+                *out = ws.MakeMsg(h, WM_PAINT, 0, 0, ws.stylus.pos);
+                got = true;
+            }
+        if (got) {
+            q->lastTime = out->time;
+            q->lastPos = out->pt;
+            return true;
+        }
+        if (!wait) return false;
+        uint64_t seen = q->changes;
+        ws.Dev().Sched().WaitUntil(
+            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, Scheduler::kForever);
+    }
+}
+
+std::vector<uint32_t> TopLevelWindows(WindowSystem& ws) {
+    auto lock = ws.Lock();
+    return ws.topLevel;
+}
+
+}  // namespace
+
+BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE, true);
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Retrieve(msg, hwnd, filterMin, filterMax, remove, false) ? TRUE : FALSE;
+}
+
+// NULL posts to the calling thread; HWND_BROADCAST to every top-level window.
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& ws = Gwes();
+    if (hwnd.value == kBroadcast) {
+        for (uint32_t h : TopLevelWindows(ws)) PostMessageW(HWND(h), message, wParam, lParam);
+        return TRUE;
+    }
+    auto lock = ws.Lock();
+    std::shared_ptr<MessageQueue> q;
+    if (!hwnd) {
+        q = ws.OwnQueue();
+    } else {
+        auto w = ws.Find(hwnd.value);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        q = ws.QueueOf(*w->thread);
+    }
+    ws.Post(*q, ws.MakeMsg(hwnd.value, message, wParam, lParam, ws.stylus.pos));
+    return TRUE;
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& ws = Gwes();
+    auto thread = ws.Dev().Processes().FindThread(threadId);
+    auto lock = ws.Lock();
+    if (!thread || thread->finished) {
+        SetLastError(kErrorInvalidThreadId);
+        return FALSE;
+    }
+    ws.Post(*ws.QueueOf(*thread), ws.MakeMsg(0, message, wParam, lParam, ws.stylus.pos));
+    return TRUE;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& ws = Gwes();
+    if (hwnd.value == kBroadcast) {
+        for (uint32_t h : TopLevelWindows(ws)) ws.Send(h, message, wParam, lParam);
+        return 0;
+    }
+    {
+        auto lock = ws.Lock();
+        if (!ws.Find(hwnd.value)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+    }
+    return ws.Send(hwnd.value, message, wParam, lParam);
+}
+
+BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& ws = Gwes();
+    if (hwnd.value == kBroadcast) {
+        for (uint32_t h : TopLevelWindows(ws)) ws.Notify(h, message, wParam, lParam);
+        return TRUE;
+    }
+    {
+        auto lock = ws.Lock();
+        if (!ws.Find(hwnd.value)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+    }
+    ws.Notify(hwnd.value, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    auto q = ws.OwnQueue();
+    q->quit = true;
+    q->quitCode = exitCode;
+    q->Touch();
+    ws.Dev().Sched().WakeAll();
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
+    auto& ws = Gwes();
+    {
+        auto lock = ws.Lock();
+        if (!ws.Find(msg->hwnd.value)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+    }
+    return ws.CallProc(msg->hwnd.value, msg->message, msg->wParam, msg->lParam);
+}
+
+// Device-wide: the same name, in any case, gives every process the same number.
+UINT RegisterWindowMessageW(LPCWSTR name) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string key(name);
+    for (auto& c : key)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    if (auto it = ws.registeredMessages.find(key); it != ws.registeredMessages.end()) return it->second;
+    if (ws.nextRegisteredMessage > 0xFFFF) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    UINT id = ws.nextRegisteredMessage++;
+    ws.registeredMessages[key] = id;
+    return id;
+}
+
+DWORD GetMessagePos() {
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    auto q = ws.OwnQueue();
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(q->lastPos.x), static_cast<WORD>(q->lastPos.y)));
+}
+
+LONG GetMessageTime() {
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    return static_cast<LONG>(ws.OwnQueue()->lastTime);
+}
+
+// Both words report what the queue holds now.
+DWORD GetQueueStatus(UINT flags) {
+    auto& ws = Gwes();
+    Thread& self = Self();
+    auto lock = ws.Lock();
+    auto q = ws.QueueOf(self);
+    UINT now = 0;
+    if (!q->sent.empty()) now |= QS_SENDMESSAGE;
+    if (!q->posted.empty() || q->quit) now |= QS_POSTMESSAGE;
+    for (const MSG& m : q->input) {
+        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) now |= QS_KEY;
+        else if (m.message == WM_MOUSEMOVE) now |= QS_MOUSEMOVE;
+        else now |= QS_MOUSEBUTTON;
+    }
+    if (ws.WindowToPaint(self.Id(), MessageFilter{})) now |= QS_PAINT;
+    now &= flags;
+    return static_cast<DWORD>(MAKELONG(now, now));
+}
+
+BOOL MessageBeep(UINT type) {
+    Gwes().Dev().TraceLog().Record("beep", {{"type", type}});
+    return TRUE;
+}

@@ -1,0 +1,64 @@
+// One thread's message queue. Retrieval order: messages sent from other threads first, then
+// posted messages in the order they were posted, then the quit request, then input (taps,
+// keys), and WM_PAINT last, made up for an invalid window only when nothing else waits.
+// No cap: a thread that is busy for seconds finds every report still queued.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "ce/user.h"
+
+namespace ce {
+
+class Thread;
+
+// A message sent from another thread; the sender waits for `done` unless it only notifies.
+struct SentMessage {
+    uint32_t hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    bool notify = false;
+};
+
+struct MessageFilter {
+    uint32_t hwnd = 0;  // 0: every message of the thread
+    UINT first = 0;
+    UINT last = 0;  // first == last == 0: every message number
+
+    bool Accepts(UINT message) const { return (first == 0 && last == 0) || (message >= first && message <= last); }
+};
+
+// Guarded by the kernel lock.
+class MessageQueue {
+public:
+    explicit MessageQueue(Thread* thread) : thread_(thread) {}
+    Thread* Owner() const { return thread_; }
+
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quitCode = 0;
+
+    // The thread's own window state.
+    uint32_t focus = 0;
+    uint32_t active = 0;
+
+    // The last message retrieved: GetMessagePos and GetMessageTime.
+    DWORD lastTime = 0;
+    POINT lastPos{};
+
+    // Moves on every change a waiting GetMessage may care about.
+    uint64_t changes = 0;
+    void Touch() { ++changes; }
+
+private:
+    Thread* thread_;
+};
+
+}  // namespace ce

@@ -1,0 +1,12 @@
+// The device's API: the one header that device programs include.
+#pragma once
+
+#include "ce/base.h"
+#include "ce/crt.h"
+#include "ce/kernel.h"
+#include "ce/registry.h"
+#include "ce/files.h"
+#include "ce/resources.h"
+#include "ce/shell.h"
+#include "ce/user.h"
+#include "ce/gdi.h"

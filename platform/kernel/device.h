@@ -1,0 +1,76 @@
+// The simulated handheld: one object that owns every facility of the device. Platform API
+// functions reach it through Device::Current(); nothing else holds mutable global state.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/handle_table.h"
+#include "platform/probe/faults.h"
+#include "platform/probe/trace.h"
+
+namespace ce {
+
+class Hive;
+class ObjectStore;
+class Scheduler;
+class Kernel;
+class SystemInfo;
+
+struct DeviceConfig {
+    // Host folder holding the device's object store and registry hive; empty for a
+    // throwaway device (temporary folder, hive in memory, both gone at shutdown).
+    std::filesystem::path folder;
+    ClockMode clock = ClockMode::Virtual;
+    int screenWidth = 240;
+    int screenHeight = 320;
+};
+
+class Device {
+public:
+    // Boots the device; the calling host thread becomes a device thread (the probe's).
+    explicit Device(DeviceConfig config);
+    ~Device();  // shuts down: ends every process, then releases every facility
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // The booted device; aborts with a message when there is none.
+    static Device& Current();
+    static Device* CurrentOrNull();
+
+    const DeviceConfig& Config() const { return config_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+    // Host folder for private program images and other scratch files; outside the store.
+    const std::filesystem::path& ScratchFolder() const { return scratch_; }
+
+    DeviceClock& Clock() { return clock_; }
+    Scheduler& Sched() { return *scheduler_; }
+    HandleTable& Handles() { return handles_; }
+    Trace& TraceLog() { return trace_; }
+    FaultPlan& Faults() { return faults_; }
+    Hive& Registry() { return *hive_; }
+    ObjectStore& Store() { return *store_; }
+    Kernel& Processes() { return *kernel_; }
+    SystemInfo& Info() { return *info_; }
+
+private:
+    DeviceConfig config_;
+    std::filesystem::path folder_;
+    std::filesystem::path scratch_;
+    bool throwaway_ = false;
+    DeviceClock clock_;
+    HandleTable handles_;
+    Trace trace_;
+    FaultPlan faults_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Hive> hive_;
+    std::unique_ptr<ObjectStore> store_;
+    std::unique_ptr<SystemInfo> info_;
+    std::unique_ptr<Kernel> kernel_;
+};
+
+}  // namespace ce

@@ -1,0 +1,330 @@
+#include "platform/kernel/kernel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ce/base.h"
+#include "platform/kernel/device.h"
+
+namespace ce {
+
+namespace {
+
+std::u16string Lower(std::u16string s) {
+    for (auto& c : s)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return s;
+}
+
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorNotEnoughMemory = 8;
+
+}  // namespace
+
+uint32_t CurrentProcessId() {
+    Thread* t = CurrentThread();
+    return t ? t->Owner().Id() : 0;
+}
+
+Kernel::Kernel(Device& device) : device_(device), loader_(device) {
+    kernelProcess_ = std::make_shared<Process>(nextProcessId_, u"\\Windows\\nk.exe", u"", 0);
+    nextProcessId_ += 0x10000;
+    processes_.push_back(kernelProcess_);
+}
+
+Kernel::~Kernel() {
+    for (auto& t : threads_)
+        if (t->host.joinable()) t->host.join();
+}
+
+void Kernel::AttachCurrentThread() {
+    auto lock = device_.Sched().Lock();
+    auto thread = std::make_shared<Thread>(nextThreadId_, kernelProcess_.get());
+    nextThreadId_ += 0x10000;
+    kernelProcess_->threads.push_back(thread);
+    if (!kernelProcess_->mainThread) kernelProcess_->mainThread = thread.get();
+    attached_.push_back(thread);
+    device_.Sched().ThreadStarted();
+    SetCurrentThread(thread.get());
+}
+
+void Kernel::DetachCurrentThread() {
+    Thread* self = CurrentThread();
+    if (!self) return;
+    auto lock = device_.Sched().Lock();
+    self->finished = true;
+    self->exitCode = 0;
+    device_.Sched().WakeAll();
+    device_.Sched().ThreadEnded();
+    SetCurrentThread(nullptr);
+}
+
+std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uint32_t()> body, bool suspended,
+                                             uint32_t* error) {
+    if (device_.Faults().Hit(fault::kThreadCreate)) {
+        if (error) *error = kErrorNotEnoughMemory;
+        return nullptr;
+    }
+    JoinFinishedThreads();
+    auto lock = device_.Sched().Lock();
+    auto thread = std::make_shared<Thread>(nextThreadId_, &process);
+    nextThreadId_ += 0x10000;
+    thread->suspended = suspended;
+    process.threads.push_back(thread);
+    if (!process.mainThread) process.mainThread = thread.get();
+    threads_.push_back(thread);
+    device_.Sched().ThreadStarted();
+    Thread* raw = thread.get();
+    Scheduler& sched = device_.Sched();
+    thread->host = std::thread([raw, &sched, body = std::move(body)] {
+        SetCurrentThread(raw);
+        uint32_t code = 0;
+        try {
+            {
+                auto l = sched.Lock();
+                sched.WaitUntil(
+                    l, *raw, [raw] { return !raw->suspended; }, Scheduler::kForever);
+            }
+            code = body();
+        } catch (const ThreadUnwind& unwind) {
+            code = unwind.exitCode;
+        }
+        auto l = sched.Lock();
+        raw->exitCode = code;
+        raw->finished = true;
+        sched.WakeAll();
+        sched.ThreadEnded();
+        SetCurrentThread(nullptr);
+    });
+    return thread;
+}
+
+void Kernel::ResumeThread(Thread& thread) {
+    auto lock = device_.Sched().Lock();
+    thread.suspended = false;
+    device_.Sched().WakeAll();
+}
+
+void Kernel::JoinFinishedThreads() {
+    std::vector<std::shared_ptr<Thread>> done;
+    {
+        auto lock = device_.Sched().Lock();
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            // A finished thread may still be leaving its wrapper; only its own kernel
+            // lock release remains, so joining it is short.
+            if ((*it)->finished) {
+                done.push_back(*it);
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& t : done)
+        if (t->host.joinable() && t->host.get_id() != std::this_thread::get_id())
+            t->host.join();
+        else if (t->host.joinable())
+            t->host.detach();
+}
+
+void Kernel::RegisterBuiltin(const std::u16string& devicePath, BuiltinProgram program) {
+    builtins_[Lower(devicePath)] = std::move(program);
+}
+
+bool Kernel::IsBuiltin(const std::u16string& devicePath) const {
+    return builtins_.count(Lower(devicePath)) > 0;
+}
+
+std::shared_ptr<Process> Kernel::StartProgram(const std::u16string& devicePath,
+                                              const std::u16string& commandLine, uint32_t* error) {
+    std::u16string path = devicePath;
+    if (path.empty() || (path[0] != u'\\' && path[0] != u'/')) path = ResolveModulePath(path);
+    const BuiltinProgram* builtin = nullptr;
+    if (auto it = builtins_.find(Lower(path)); it != builtins_.end()) builtin = &it->second;
+    if (!builtin) {
+        if (!loader_.Exists(path, error)) return nullptr;
+        path = loader_.CanonicalPath(path);
+    }
+
+    std::shared_ptr<Process> process;
+    {
+        auto lock = device_.Sched().Lock();
+        uint32_t parent = CurrentProcessId();
+        process = std::make_shared<Process>(nextProcessId_, path, commandLine, parent);
+        nextProcessId_ += 0x10000;
+        processes_.push_back(process);
+    }
+    device_.TraceLog().Record(
+        "process",
+        {{"op", "start"}, {"pid", process->Id()}, {"name", process->ExeName()}, {"params", commandLine}});
+    Process* raw = process.get();
+    auto thread = CreateThread(
+        *process,
+        [this, raw, builtin] {
+            RunProgram(*raw, builtin, {});
+            return raw->exitCode;
+        },
+        false, error);
+    if (!thread) {
+        auto lock = device_.Sched().Lock();
+        process->exited = true;
+        process->exitCode = 0;
+        return nullptr;
+    }
+    return process;
+}
+
+void Kernel::RunProgram(Process& process, const BuiltinProgram* builtin, const std::u16string&) {
+    uint32_t code = 0;
+    bool normal = true;
+    try {
+        if (builtin) {
+            code = static_cast<uint32_t>((*builtin)(process.CommandLine()));
+        } else {
+            uint32_t error = 0;
+            auto module = loader_.Map(process, process.ExePath(), true, &error);
+            if (!module) {
+                std::fprintf(stderr, "device: cannot start %s (error %u)\n",
+                             Utf16ToUtf8(process.ExePath()).c_str(), error);
+                code = error;
+            } else {
+                process.mainModule = module->handle;
+                using Entry = int (*)(HINSTANCE, HINSTANCE, LPWSTR, int);
+                auto entry = reinterpret_cast<Entry>(module->Symbol("WinMain"));
+                if (!entry) {
+                    code = 193;  // ERROR_BAD_EXE_FORMAT: a program image without its entry
+                } else {
+                    std::u16string cmd = process.CommandLine();
+                    cmd.push_back(u'\0');
+                    code = static_cast<uint32_t>(entry(HINSTANCE(module->handle), nullptr, cmd.data(), 5));
+                }
+            }
+        }
+    } catch (const ThreadUnwind& unwind) {
+        code = unwind.exitCode;
+        normal = false;
+        auto lock = device_.Sched().Lock();
+        process.mainThread->endRequested = false;  // this thread now ends its process in order
+    }
+    EndProcess(process, normal, code);
+}
+
+void Kernel::EndProcess(Process& process, bool normal, uint32_t exitCode) {
+    Thread* self = CurrentThread();
+    {
+        auto lock = device_.Sched().Lock();
+        for (auto& t : process.threads) {
+            if (t.get() == self || t->finished) continue;
+            t->endRequested = true;
+            t->endCode = exitCode;
+            device_.Sched().Interrupt(*t);
+        }
+        device_.Sched().WaitUntil(
+            lock, *self,
+            [&] {
+                return std::all_of(process.threads.begin(), process.threads.end(),
+                                   [&](const auto& t) { return t.get() == self || t->finished; });
+            },
+            Scheduler::kForever);
+    }
+    if (normal) {
+        std::vector<void (*)()> steps;
+        {
+            auto lock = device_.Sched().Lock();
+            steps.swap(process.exitSteps);
+        }
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
+    }
+    for (auto& hook : exitHooks_) hook(process);
+    loader_.UnloadAll(process, normal);
+    device_.Handles().CloseOwnedBy(process.Id());
+    {
+        auto lock = device_.Sched().Lock();
+        process.exitCode = exitCode;
+        process.exited = true;
+        device_.Sched().WakeAll();
+    }
+    device_.TraceLog().Record("process", {{"op", "exit"},
+                                          {"pid", process.Id()},
+                                          {"name", process.ExeName()},
+                                          {"code", exitCode},
+                                          {"normal", normal}});
+}
+
+void Kernel::RequestEnd(Thread& thread, uint32_t exitCode) {
+    auto lock = device_.Sched().Lock();
+    if (thread.finished) return;
+    thread.endRequested = true;
+    thread.endCode = exitCode;
+    device_.Sched().Interrupt(thread);
+}
+
+void Kernel::EndAllProcesses() {
+    Thread* self = CurrentThread();
+    auto lock = device_.Sched().Lock();
+    std::vector<std::shared_ptr<Process>> victims;
+    for (auto& p : processes_)
+        if (p != kernelProcess_ && !p->exited) victims.push_back(p);
+    for (auto& p : victims) {
+        if (p->mainThread && !p->mainThread->finished) {
+            p->mainThread->endRequested = true;
+            p->mainThread->endCode = 0;
+            device_.Sched().Interrupt(*p->mainThread);
+        }
+    }
+    if (!self) return;
+    device_.Sched().WaitUntil(
+        lock, *self,
+        [&] { return std::all_of(victims.begin(), victims.end(), [](const auto& p) { return p->exited; }); },
+        Scheduler::kForever);
+}
+
+std::vector<std::shared_ptr<Process>> Kernel::LiveProcesses() {
+    auto lock = device_.Sched().Lock();
+    std::vector<std::shared_ptr<Process>> out;
+    for (auto& p : processes_)
+        if (!p->exited) out.push_back(p);
+    return out;
+}
+
+std::shared_ptr<Process> Kernel::FindProcess(uint32_t id) {
+    auto lock = device_.Sched().Lock();
+    for (auto& p : processes_)
+        if (p->Id() == id) return p;
+    return nullptr;
+}
+
+std::shared_ptr<Thread> Kernel::FindThread(uint32_t id) {
+    auto lock = device_.Sched().Lock();
+    for (auto& p : processes_)
+        for (auto& t : p->threads)
+            if (t->Id() == id) return t;
+    return nullptr;
+}
+
+void Kernel::AddProcessExitHook(std::function<void(Process&)> hook) {
+    exitHooks_.push_back(std::move(hook));
+}
+void Kernel::AddBootHook(std::function<void()> hook) {
+    bootHooks_.push_back(std::move(hook));
+}
+
+void Kernel::RunBootHooks() {
+    for (auto& hook : bootHooks_) hook();
+}
+
+void Kernel::Reboot() {
+    device_.TraceLog().Record("power", {{"op", "reboot"}});
+    uint32_t error = 0;
+    CreateThread(
+        *kernelProcess_,
+        [this] {
+            EndAllProcesses();
+            device_.TraceLog().Record("power", {{"op", "boot"}});
+            RunBootHooks();
+            return 0u;
+        },
+        false, &error);
+}
+
+}  // namespace ce

@@ -1,0 +1,57 @@
+// Blocking and the virtual clock. Every device thread that waits goes through here; when
+// the last running device thread starts to wait, virtual time jumps to the earliest deadline.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/kernel/clock.h"
+
+namespace ce {
+
+class Thread;
+
+// Thrown inside a device thread to unwind it: TerminateThread, ExitThread, process end.
+struct ThreadUnwind {
+    uint32_t exitCode;
+};
+
+class Scheduler {
+public:
+    static constexpr uint64_t kForever = UINT64_MAX;
+
+    explicit Scheduler(DeviceClock& clock) : clock_(clock) {}
+
+    // The kernel lock: guards every kernel object's state and the scheduler itself.
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+
+    // With the lock held: blocks `self` until ready() holds (true), or device time reaches
+    // `deadline` (false). Throws ThreadUnwind when the thread has been asked to end.
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self, const std::function<bool()>& ready,
+                   uint64_t deadline);
+
+    // With the lock held: some kernel state changed; every waiter re-checks its condition.
+    void WakeAll();
+    // With the lock held: wakes one thread so it sees its end request.
+    void Interrupt(Thread& thread);
+
+    // With the lock held: a device thread starts or stops counting as runnable.
+    void ThreadStarted() { ++running_; }
+    void ThreadEnded();
+
+    int Running() const { return running_; }
+    DeviceClock& Clock() { return clock_; }
+
+private:
+    void Wake(Thread& thread);
+    void AdvanceIfIdle();
+
+    DeviceClock& clock_;
+    std::mutex mutex_;
+    std::vector<Thread*> waiters_;
+    int running_ = 0;
+};
+
+}  // namespace ce

@@ -1,0 +1,229 @@
+// Waits, events, mutexes, critical sections, Sleep and the tick count.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ce/kernel.h"
+#include "platform/kernel/device.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/kernel/sync_objects.h"
+
+namespace ce {
+
+Thread& Self() {
+    Thread* t = CurrentThread();
+    if (!t) {
+        std::fputs("device: a host thread that is not a device thread made a blocking call\n", stderr);
+        std::abort();
+    }
+    return *t;
+}
+
+bool IsSignaled(const KernelObject& object, const Thread& waiter) {
+    if (auto e = dynamic_cast<const Event*>(&object)) return e->signaled;
+    if (auto m = dynamic_cast<const Mutex*>(&object)) return m->owner == 0 || m->owner == waiter.Id();
+    if (auto t = dynamic_cast<const Thread*>(&object)) return t->finished;
+    if (auto p = dynamic_cast<const Process*>(&object)) return p->exited;
+    return false;
+}
+
+void Acquire(KernelObject& object, const Thread& waiter) {
+    if (auto e = dynamic_cast<Event*>(&object)) {
+        if (!e->manualReset) e->signaled = false;
+    } else if (auto m = dynamic_cast<Mutex*>(&object)) {
+        m->owner = waiter.Id();
+        ++m->count;
+    }
+}
+
+namespace {
+
+uint64_t DeadlineAfter(DWORD ms) {
+    if (ms == INFINITE) return Scheduler::kForever;
+    return Device::Current().Clock().NowMs() + ms;
+}
+
+std::shared_ptr<KernelObject> Waitable(HANDLE h) {
+    Device& d = Device::Current();
+    if (h.value == 0xFFFFFFFEu) return d.Processes().FindThread(GetCurrentThreadId());
+    auto object = d.Handles().Lookup(h.value);
+    if (!object) return nullptr;
+    if (dynamic_cast<Event*>(object.get()) || dynamic_cast<Mutex*>(object.get()) ||
+        dynamic_cast<Thread*>(object.get()) || dynamic_cast<Process*>(object.get()))
+        return object;
+    return nullptr;
+}
+
+template <class T>
+std::shared_ptr<T> Object(HANDLE h) {
+    return Device::Current().Handles().Get<T>(h.value);
+}
+
+}  // namespace
+}  // namespace ce
+
+using namespace ce;
+
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+    return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds) {
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<KernelObject>> list;
+    for (DWORD i = 0; i < count; ++i) {
+        auto o = Waitable(objects[i]);
+        if (!o) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        list.push_back(std::move(o));
+    }
+    Thread& self = Self();
+    Device& d = Device::Current();
+    uint64_t deadline = DeadlineAfter(milliseconds);
+    auto lock = d.Sched().Lock();
+    DWORD which = 0;
+    bool ready = d.Sched().WaitUntil(
+        lock, self,
+        [&] {
+            if (waitAll)
+                return std::all_of(list.begin(), list.end(), [&](auto& o) { return IsSignaled(*o, self); });
+            for (DWORD i = 0; i < count; ++i)
+                if (IsSignaled(*list[i], self)) {
+                    which = i;
+                    return true;
+                }
+            return false;
+        },
+        deadline);
+    if (!ready) return WAIT_TIMEOUT;
+    if (waitAll) {
+        for (auto& o : list) Acquire(*o, self);
+        return WAIT_OBJECT_0;
+    }
+    Acquire(*list[which], self);
+    return WAIT_OBJECT_0 + which;
+}
+
+void Sleep(DWORD milliseconds) {
+    if (milliseconds == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    Thread& self = Self();
+    Device& d = Device::Current();
+    uint64_t deadline = DeadlineAfter(milliseconds);
+    auto lock = d.Sched().Lock();
+    d.Sched().WaitUntil(lock, self, nullptr, deadline);
+}
+
+DWORD GetTickCount() {
+    Device* d = Device::CurrentOrNull();
+    return d ? static_cast<DWORD>(d->Clock().NowMs()) : 0;
+}
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
+    auto event = std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
+    return HANDLE(Device::Current().Handles().Insert(event, ce::CurrentProcessId()));
+}
+
+static BOOL SetEventState(HANDLE h, int op) {
+    auto e = Object<Event>(h);
+    if (!e) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Device& d = Device::Current();
+    auto lock = d.Sched().Lock();
+    if (op == 0) {
+        e->signaled = false;
+        return TRUE;
+    }
+    e->signaled = true;
+    d.Sched().WakeAll();
+    return TRUE;
+}
+
+BOOL SetEvent(HANDLE event) {
+    return SetEventState(event, 1);
+}
+BOOL ResetEvent(HANDLE event) {
+    return SetEventState(event, 0);
+}
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR) {
+    auto m = std::make_shared<Mutex>();
+    if (initialOwner) {
+        m->owner = GetCurrentThreadId();
+        m->count = 1;
+    }
+    return HANDLE(Device::Current().Handles().Insert(m, ce::CurrentProcessId()));
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+    auto m = Object<Mutex>(mutex);
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Device& d = Device::Current();
+    auto lock = d.Sched().Lock();
+    if (m->owner != GetCurrentThreadId()) {
+        SetLastError(ERROR_NOT_OWNER_MUTEX);
+        return FALSE;
+    }
+    if (--m->count == 0) {
+        m->owner = 0;
+        d.Sched().WakeAll();
+    }
+    return TRUE;
+}
+
+// Critical sections keep their owner and recursion count in the caller's record, under the
+// kernel lock; a thread that has to wait blocks like any other device wait.
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+    *section = CRITICAL_SECTION{};
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+    auto lock = Device::Current().Sched().Lock();
+    *section = CRITICAL_SECTION{};
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    Thread& self = Self();
+    Device& d = Device::Current();
+    auto lock = d.Sched().Lock();
+    d.Sched().WaitUntil(
+        lock, self,
+        [&] { return section->OwnerThread.value == 0 || section->OwnerThread.value == self.Id(); },
+        Scheduler::kForever);
+    section->OwnerThread = HANDLE(self.Id());
+    ++section->LockCount;
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
+    Thread& self = Self();
+    auto lock = Device::Current().Sched().Lock();
+    if (section->OwnerThread.value != 0 && section->OwnerThread.value != self.Id()) return FALSE;
+    section->OwnerThread = HANDLE(self.Id());
+    ++section->LockCount;
+    return TRUE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+    Thread& self = Self();
+    Device& d = Device::Current();
+    auto lock = d.Sched().Lock();
+    if (section->OwnerThread.value != self.Id() || section->LockCount == 0) return;
+    if (--section->LockCount == 0) {
+        section->OwnerThread = nullptr;
+        d.Sched().WakeAll();
+    }
+}

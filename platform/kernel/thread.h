@@ -1,0 +1,51 @@
+// A device thread: a host thread that runs device code on behalf of one process.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/kernel/handle_table.h"
+
+namespace ce {
+
+class Process;
+
+inline constexpr uint32_t kStillActive = 259;
+
+class Thread : public KernelObject {
+public:
+    Thread(uint32_t id, Process* process) : id_(id), process_(process) {}
+    const char* Kind() const override { return "thread"; }
+
+    uint32_t Id() const { return id_; }
+    Process& Owner() const { return *process_; }
+
+    // Guarded by the kernel lock.
+    int priority = 3;  // THREAD_PRIORITY_NORMAL
+    uint32_t exitCode = kStillActive;
+    bool finished = false;
+    bool suspended = false;
+    bool endRequested = false;
+    uint32_t endCode = 0;
+    bool waiting = false;
+    uint64_t deadline = 0;
+    std::condition_variable wakeup;
+
+    // Only the thread itself touches this.
+    uint32_t lastError = 0;
+
+    std::thread host;  // empty for a host thread attached to the device
+
+private:
+    uint32_t id_;
+    Process* process_;
+};
+
+// The device thread running on this host thread, or null.
+Thread* CurrentThread();
+void SetCurrentThread(Thread* thread);
+
+}  // namespace ce

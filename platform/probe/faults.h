@@ -1,0 +1,38 @@
+// Faults on demand: the probe arms a named platform call to fail, so that every failure
+// path of a program can be exercised as it is written.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace ce {
+
+// Names of the injectable faults.
+namespace fault {
+inline constexpr std::string_view kRegistryOpen = "registry.open";    // RegOpenKeyExW, RegCreateKeyExW
+inline constexpr std::string_view kRegistryWrite = "registry.write";  // RegSetValueExW
+inline constexpr std::string_view kFileOpen = "file.open";            // CreateFileW, _wfopen
+inline constexpr std::string_view kAlloc = "alloc";                   // LocalAlloc, HeapAlloc, malloc-like
+inline constexpr std::string_view kLibraryLoad = "library.load";      // LoadLibraryW
+inline constexpr std::string_view kThreadCreate = "thread.create";    // CreateThread
+}  // namespace fault
+
+class FaultPlan {
+public:
+    // The next `count` calls fail; a negative count makes every call fail until cleared.
+    void FailNext(std::string_view name, int count = 1);
+    void Clear(std::string_view name);
+    void ClearAll();
+    // True when this call must fail; consumes one armed failure.
+    bool Hit(std::string_view name);
+
+private:
+    std::atomic<bool> armed_{false};
+    std::mutex mutex_;
+    std::map<std::string, int, std::less<>> remaining_;
+};
+
+}  // namespace ce

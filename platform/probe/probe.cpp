@@ -1,0 +1,75 @@
+#include "platform/probe/probe.h"
+
+#include "ce/kernel.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/sync_objects.h"
+
+namespace ce::probe {
+
+void RunFor(uint64_t ms) {
+    Device& d = Device::Current();
+    Thread& self = Self();
+    uint64_t deadline = d.Clock().NowMs() + ms;
+    auto lock = d.Sched().Lock();
+    d.Sched().WaitUntil(lock, self, nullptr, deadline);
+}
+
+bool RunUntil(const std::function<bool()>& done, uint64_t limitMs, uint64_t stepMs) {
+    uint64_t end = Now() + limitMs;
+    while (!done()) {
+        if (Now() >= end) return false;
+        RunFor(std::min(stepMs, end - Now()));
+    }
+    return true;
+}
+
+uint64_t Now() {
+    return Device::Current().Clock().NowMs();
+}
+
+uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine, uint32_t* error) {
+    uint32_t e = 0;
+    auto p = Device::Current().Processes().StartProgram(devicePath, commandLine, &e);
+    if (error) *error = e;
+    return p ? p->Id() : 0;
+}
+
+int64_t WaitForExit(uint32_t processId, uint64_t limitMs) {
+    Device& d = Device::Current();
+    auto p = d.Processes().FindProcess(processId);
+    if (!p) return -1;
+    Thread& self = Self();
+    uint64_t deadline = d.Clock().NowMs() + limitMs;
+    auto lock = d.Sched().Lock();
+    if (!d.Sched().WaitUntil(
+            lock, self, [&] { return p->exited; }, deadline))
+        return -1;
+    return p->exitCode;
+}
+
+bool IsRunning(uint32_t processId) {
+    Device& d = Device::Current();
+    auto p = d.Processes().FindProcess(processId);
+    if (!p) return false;
+    auto lock = d.Sched().Lock();
+    return !p->exited;
+}
+
+void SetOemName(const std::u16string& name) {
+    Device::Current().Info().SetOemName(name);
+}
+void SetMemory(const MemoryFigures& figures) {
+    Device::Current().Info().SetMemory(figures);
+}
+void SetBootTime(std::time_t localTime) {
+    Device::Current().Info().SetBootTime(localTime);
+}
+
+DeviceThreadScope::DeviceThreadScope() {
+    Device::Current().Processes().AttachCurrentThread();
+}
+DeviceThreadScope::~DeviceThreadScope() {
+    Device::Current().Processes().DetachCurrentThread();
+}
+
+}  // namespace ce::probe

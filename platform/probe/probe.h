@@ -1,0 +1,40 @@
+// What tests and the runner use to steer the device and look inside it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "platform/kernel/device.h"
+#include "platform/kernel/system_info.h"
+
+namespace ce::probe {
+
+// The calling device thread waits `ms` of device time; other device threads run meanwhile.
+void RunFor(uint64_t ms);
+// Waits in steps of `stepMs` device milliseconds until `done` holds or `limitMs` passed.
+bool RunUntil(const std::function<bool()>& done, uint64_t limitMs, uint64_t stepMs = 10);
+uint64_t Now();
+
+// Starts a program by device path; returns its process id, or 0 with `error` set.
+uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine = u"",
+                      uint32_t* error = nullptr);
+// Waits until the process has exited; its exit code, or -1 when it still runs at the limit.
+int64_t WaitForExit(uint32_t processId, uint64_t limitMs);
+bool IsRunning(uint32_t processId);
+
+void SetOemName(const std::u16string& name);
+void SetMemory(const MemoryFigures& figures);
+void SetBootTime(std::time_t localTime);
+
+// A host thread other than the one that booted the device joins it for its lifetime.
+class DeviceThreadScope {
+public:
+    DeviceThreadScope();
+    ~DeviceThreadScope();
+    DeviceThreadScope(const DeviceThreadScope&) = delete;
+    DeviceThreadScope& operator=(const DeviceThreadScope&) = delete;
+};
+
+}  // namespace ce::probe

@@ -1,0 +1,184 @@
+#include "platform/probe/trace.h"
+
+#include <cstdio>
+
+#include "platform/kernel/clock.h"
+
+namespace ce {
+
+TraceField::TraceField(std::string k, std::u16string_view v) : key(std::move(k)), value(Utf16ToUtf8(v)) {}
+
+const TraceField* TraceEvent::Find(std::string_view key) const {
+    for (const auto& f : fields)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+std::string TraceEvent::Text(std::string_view key) const {
+    const TraceField* f = Find(key);
+    if (!f) return {};
+    if (auto s = std::get_if<std::string>(&f->value)) return *s;
+    return {};
+}
+
+int64_t TraceEvent::Number(std::string_view key) const {
+    const TraceField* f = Find(key);
+    if (!f) return 0;
+    if (auto n = std::get_if<int64_t>(&f->value)) return *n;
+    if (auto b = std::get_if<bool>(&f->value)) return *b ? 1 : 0;
+    return 0;
+}
+
+std::string TraceEvent::ToJson() const {
+    std::string out = "{\"t\":" + std::to_string(t) + ",\"event\":\"" + JsonEscape(event) + "\"";
+    for (const auto& f : fields) {
+        out += ",\"" + JsonEscape(f.key) + "\":";
+        if (auto n = std::get_if<int64_t>(&f.value))
+            out += std::to_string(*n);
+        else if (auto b = std::get_if<bool>(&f.value))
+            out += *b ? "true" : "false";
+        else
+            out += "\"" + JsonEscape(std::get<std::string>(f.value)) + "\"";
+    }
+    out += "}";
+    return out;
+}
+
+void Trace::Record(std::string event, std::vector<TraceField> fields) {
+    TraceEvent e{clock_.NowMs(), std::move(event), std::move(fields)};
+    std::function<void(const TraceEvent&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(e);
+        listener = listener_;
+    }
+    if (listener) listener(e);
+}
+
+std::vector<TraceEvent> Trace::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
+    std::lock_guard lock(mutex_);
+    std::vector<TraceEvent> out;
+    for (const auto& e : events_)
+        if (e.event == event) out.push_back(e);
+    return out;
+}
+
+std::string Trace::ToJsonLines() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const auto& e : events_) out += e.ToJson() + "\n";
+    return out;
+}
+
+void Trace::Clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+void Trace::SetListener(std::function<void(const TraceEvent&)> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+std::string JsonEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // a lone surrogate
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+            cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < text.size()) {
+            cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0 && i + 3 < text.size()) {
+            cp = ((c & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
+                 (text[i + 3] & 0x3F);
+            len = 4;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace ce

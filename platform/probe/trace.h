@@ -1,0 +1,64 @@
+// The device's trace: every platform call with an effect outside the calling program
+// appends one event stamped with the device time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ce {
+
+class DeviceClock;
+
+struct TraceField {
+    using Value = std::variant<int64_t, std::string, bool>;
+    std::string key;
+    Value value;
+
+    TraceField(std::string k, std::string v) : key(std::move(k)), value(std::move(v)) {}
+    TraceField(std::string k, const char* v) : key(std::move(k)), value(std::string(v)) {}
+    TraceField(std::string k, std::u16string_view v);
+    TraceField(std::string k, bool v) : key(std::move(k)), value(v) {}
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+    TraceField(std::string k, I v) : key(std::move(k)), value(static_cast<int64_t>(v)) {}
+};
+
+struct TraceEvent {
+    uint64_t t = 0;
+    std::string event;
+    std::vector<TraceField> fields;
+
+    const TraceField* Find(std::string_view key) const;
+    std::string Text(std::string_view key) const;  // a string field, "" when absent
+    int64_t Number(std::string_view key) const;    // an integer field, 0 when absent
+    std::string ToJson() const;
+};
+
+class Trace {
+public:
+    explicit Trace(const DeviceClock& clock) : clock_(clock) {}
+
+    void Record(std::string event, std::vector<TraceField> fields);
+    std::vector<TraceEvent> Events() const;
+    std::vector<TraceEvent> EventsNamed(std::string_view event) const;
+    std::string ToJsonLines() const;
+    void Clear();
+    // Called for each new event, after it is stored (the runner streams the trace).
+    void SetListener(std::function<void(const TraceEvent&)> listener);
+
+private:
+    const DeviceClock& clock_;
+    mutable std::mutex mutex_;
+    std::vector<TraceEvent> events_;
+    std::function<void(const TraceEvent&)> listener_;
+};
+
+std::string JsonEscape(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);
+
+}  // namespace ce

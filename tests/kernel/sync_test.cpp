@@ -1,0 +1,186 @@
+// Events, waits with time-outs, critical sections and thread ends.
+#include <windows.h>
+
+#include <vector>
+
+#include "tests/support/device_fixture.h"
+
+namespace {
+
+using ce::testing::DeviceTest;
+
+class SyncTest : public DeviceTest {};
+
+struct Signaller {
+    HANDLE event;
+    DWORD delay;
+};
+
+DWORD WINAPI SignalAfter(LPVOID p) {
+    auto* s = static_cast<Signaller*>(p);
+    Sleep(s->delay);
+    SetEvent(s->event);
+    return 0;
+}
+
+TEST_F(SyncTest, WaitTimesOutAtItsDeadlineAndWakesWhenSignalled) {
+    HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD t0 = GetTickCount();
+    EXPECT_EQ(WaitForSingleObject(e, 250), WAIT_TIMEOUT);
+    EXPECT_EQ(GetTickCount(), t0 + 250);
+
+    Signaller s{e, 700};
+    HANDLE t = CreateThread(nullptr, 0, SignalAfter, &s, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(e, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(GetTickCount(), t0 + 950);
+    // Auto-reset: the wait consumed the signal.
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    CloseHandle(e);
+}
+
+struct Waiter {
+    HANDLE event;
+    DWORD result = 0;
+    DWORD when = 0;
+};
+
+DWORD WINAPI WaitOnce(LPVOID p) {
+    auto* w = static_cast<Waiter*>(p);
+    w->result = WaitForSingleObject(w->event, 1000);
+    w->when = GetTickCount();
+    return 0;
+}
+
+TEST_F(SyncTest, ManualResetReleasesEveryWaiterAutoResetOnlyOne) {
+    for (BOOL manual : {TRUE, FALSE}) {
+        HANDLE e = CreateEventW(nullptr, manual, FALSE, nullptr);
+        DWORD t0 = GetTickCount();
+        Waiter w[3] = {{e}, {e}, {e}};
+        HANDLE th[3];
+        for (int i = 0; i < 3; ++i) th[i] = CreateThread(nullptr, 0, WaitOnce, &w[i], 0, nullptr);
+        Sleep(100);
+        SetEvent(e);
+        WaitForMultipleObjects(3, th, TRUE, INFINITE);
+        int released = 0;
+        for (auto& x : w) {
+            if (x.result == WAIT_OBJECT_0) {
+                ++released;
+                EXPECT_EQ(x.when, t0 + 100);
+            } else {
+                EXPECT_EQ(x.result, WAIT_TIMEOUT);
+                EXPECT_EQ(x.when, t0 + 1000);
+            }
+        }
+        EXPECT_EQ(released, manual ? 3 : 1) << (manual ? "manual" : "auto");
+        for (HANDLE h : th) CloseHandle(h);
+        CloseHandle(e);
+    }
+}
+
+struct Shared {
+    CRITICAL_SECTION lock;
+    int inside = 0;
+    int maxInside = 0;
+    int total = 0;
+};
+
+DWORD WINAPI Contend(LPVOID p) {
+    auto* s = static_cast<Shared*>(p);
+    for (int i = 0; i < 50; ++i) {
+        EnterCriticalSection(&s->lock);
+        EnterCriticalSection(&s->lock);  // recursion is allowed for the owner
+        ++s->inside;
+        if (s->inside > s->maxInside) s->maxInside = s->inside;
+        Sleep(1);  // hold the section across a wait so the others must block
+        ++s->total;
+        --s->inside;
+        LeaveCriticalSection(&s->lock);
+        LeaveCriticalSection(&s->lock);
+    }
+    return 0;
+}
+
+TEST_F(SyncTest, CriticalSectionAdmitsOneThreadAtATime) {
+    Shared s;
+    InitializeCriticalSection(&s.lock);
+    HANDLE th[3];
+    for (auto& h : th) h = CreateThread(nullptr, 0, Contend, &s, 0, nullptr);
+    ASSERT_EQ(WaitForMultipleObjects(3, th, TRUE, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(s.maxInside, 1);
+    EXPECT_EQ(s.total, 150);
+    EXPECT_EQ(GetTickCount(), 150u);  // 150 one-millisecond holds, strictly one after another
+    EXPECT_TRUE(TryEnterCriticalSection(&s.lock));
+    LeaveCriticalSection(&s.lock);
+    DeleteCriticalSection(&s.lock);
+    for (HANDLE h : th) CloseHandle(h);
+}
+
+DWORD WINAPI SleepLong(LPVOID) {
+    Sleep(60000);
+    return 1;
+}
+
+DWORD WINAPI ExitEarly(LPVOID) {
+    ExitThread(42);
+}
+
+TEST_F(SyncTest, TerminateAndExitThreadSetTheExitCodeAndSignalTheThread) {
+    HANDLE sleeper = CreateThread(nullptr, 0, SleepLong, nullptr, 0, nullptr);
+    Sleep(10);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(sleeper, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    ASSERT_TRUE(TerminateThread(sleeper, 7));
+    EXPECT_EQ(WaitForSingleObject(sleeper, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(GetTickCount(), 10u);  // it ended at once, not after its sleep
+    ASSERT_TRUE(GetExitCodeThread(sleeper, &code));
+    EXPECT_EQ(code, 7u);
+
+    HANDLE early = CreateThread(nullptr, 0, ExitEarly, nullptr, 0, nullptr);
+    WaitForSingleObject(early, INFINITE);
+    GetExitCodeThread(early, &code);
+    EXPECT_EQ(code, 42u);
+    CloseHandle(sleeper);
+    CloseHandle(early);
+}
+
+DWORD WINAPI ReportIds(LPVOID p) {
+    auto* ids = static_cast<DWORD*>(p);
+    ids[0] = GetCurrentThreadId();
+    ids[1] = GetCurrentProcessId();
+    ids[2] = static_cast<DWORD>(GetThreadPriority(GetCurrentThread()));
+    return 0;
+}
+
+TEST_F(SyncTest, ThreadIdentityAndPriority) {
+    DWORD ids[3] = {};
+    DWORD reported = 0;
+    HANDLE t = CreateThread(nullptr, 0, ReportIds, ids, CREATE_SUSPENDED, &reported);
+    ASSERT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_LOWEST));
+    EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_LOWEST);
+    EXPECT_FALSE(SetThreadPriority(t, 8));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ResumeThread(t);
+    WaitForSingleObject(t, INFINITE);
+    EXPECT_EQ(ids[0], reported);
+    EXPECT_NE(ids[0], GetCurrentThreadId());
+    EXPECT_EQ(ids[1], GetCurrentProcessId());
+    EXPECT_EQ(ids[2], static_cast<DWORD>(THREAD_PRIORITY_LOWEST));
+    ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_ABOVE_NORMAL);
+    CloseHandle(t);
+}
+
+TEST_F(SyncTest, InvalidHandlesFail) {
+    EXPECT_EQ(WaitForSingleObject(HANDLE(0x7777u), 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(CloseHandle(HANDLE(0x7777u)));
+    EXPECT_FALSE(SetEvent(HANDLE(0x7777u)));
+    HANDLE e = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_TRUE(CloseHandle(e));
+    EXPECT_FALSE(CloseHandle(e));  // a closed handle is gone
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// artgen: renders an artwork description into an .ico or .bmp file, byte for byte the same
+// on every run. Usage: artgen <description> <output.ico|output.bmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "tools/artgen/artwork.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: artgen <description> <output.ico|output.bmp>\n");
+        return 2;
+    }
+    std::filesystem::path source = argv[1], target = argv[2];
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "artgen: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    artgen::Description description;
+    std::string error;
+    if (!artgen::Parse(text.str(), &description, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    std::string ext = target.extension().string();
+    if (ext == ".ico") {
+        std::vector<artgen::Image> images;
+        for (auto [w, h] : description.sizes) images.push_back(artgen::Render(description, w, h));
+        bytes = artgen::EncodeIco(images);
+    } else if (ext == ".bmp") {
+        if (description.sizes.size() != 1) {
+            std::fprintf(stderr, "%s: a bitmap has exactly one size\n", argv[1]);
+            return 1;
+        }
+        auto [w, h] = description.sizes[0];
+        bytes = artgen::EncodeBmp(artgen::Render(description, w, h));
+    } else {
+        std::fprintf(stderr, "artgen: %s: the output must end in .ico or .bmp\n", argv[2]);
+        return 1;
+    }
+    // Written beside the target and renamed, so a failed run never leaves half a file.
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", partial.c_str());
+            return 1;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::fprintf(stderr, "artgen: cannot write %s: %s\n", argv[2], ec.message().c_str());
+        return 1;
+    }
+    return 0;
+}
