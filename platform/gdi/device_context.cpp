@@ -41,19 +41,32 @@ int GetDeviceCaps(HDC dc, int index) {
     auto lock = ws.Lock();
     const Display& d = ws.display;
     switch (index) {
-        case DRIVERVERSION: return 0x0420;
-        case TECHNOLOGY: return DT_RASDISPLAY;
-        case HORZRES: return d.Width();
-        case VERTRES: return d.Height();
-        case HORZSIZE: return d.Width() * 254 / (d.Dpi() * 10);
-        case VERTSIZE: return d.Height() * 254 / (d.Dpi() * 10);
-        case BITSPIXEL: return 16;
-        case PLANES: return 1;
-        case NUMCOLORS: return -1;
+        case DRIVERVERSION:
+            return 0x0420;
+        case TECHNOLOGY:
+            return DT_RASDISPLAY;
+        case HORZRES:
+            return d.Width();
+        case VERTRES:
+            return d.Height();
+        case HORZSIZE:
+            return d.Width() * 254 / (d.Dpi() * 10);
+        case VERTSIZE:
+            return d.Height() * 254 / (d.Dpi() * 10);
+        case BITSPIXEL:
+            return 16;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
         case LOGPIXELSX:
-        case LOGPIXELSY: return d.Dpi();
-        case COLORRES: return 16;
-        case SIZEPALETTE: return 0;
-        default: return 0;
+        case LOGPIXELSY:
+            return d.Dpi();
+        case COLORRES:
+            return 16;
+        case SIZEPALETTE:
+            return 0;
+        default:
+            return 0;
     }
 }

@@ -10,11 +10,15 @@ namespace ce {
 namespace {
 
 uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-size_t RowBytes(size_t width, size_t bits) { return (width * bits + 31) / 32 * 4; }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+size_t RowBytes(size_t width, size_t bits) {
+    return (width * bits + 31) / 32 * 4;
+}
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -105,21 +109,35 @@ std::shared_ptr<Icon> MakeSystemIcon(uint16_t id, int size) {
     // in their title colour, enough to tell them apart on a screen capture.
     uint32_t title;
     switch (id) {
-        case 32512: title = 0xFF1F4E9Eu; break;  // IDI_APPLICATION
-        case 32513: title = 0xFFC62828u; break;  // IDI_HAND
-        case 32514: title = 0xFF2E7D32u; break;  // IDI_QUESTION
-        case 32515: title = 0xFFF9A825u; break;  // IDI_EXCLAMATION
-        case 32516: title = 0xFF0277BDu; break;  // IDI_ASTERISK
-        default: return nullptr;
+        case 32512:
+            title = 0xFF1F4E9Eu;
+            break;  // IDI_APPLICATION
+        case 32513:
+            title = 0xFFC62828u;
+            break;  // IDI_HAND
+        case 32514:
+            title = 0xFF2E7D32u;
+            break;  // IDI_QUESTION
+        case 32515:
+            title = 0xFFF9A825u;
+            break;  // IDI_EXCLAMATION
+        case 32516:
+            title = 0xFF0277BDu;
+            break;  // IDI_ASTERISK
+        default:
+            return nullptr;
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, 0);
     int margin = size / 16, bar = std::max(2, size / 5);
     for (int y = margin; y < size - margin; ++y) {
         for (int x = 0; x < size; ++x) {
             uint32_t p;
-            if (x == 0 || x == size - 1 || y == margin || y == size - margin - 1) p = 0xFF606060u;
-            else if (y < margin + bar) p = title;
-            else p = 0xFFFFFFFFu;
+            if (x == 0 || x == size - 1 || y == margin || y == size - margin - 1)
+                p = 0xFF606060u;
+            else if (y < margin + bar)
+                p = title;
+            else
+                p = 0xFFFFFFFFu;
             pixels[static_cast<size_t>(y) * size + x] = p;
         }
     }

@@ -8,13 +8,16 @@ namespace ce {
 
 class Display {
 public:
-    Display(int naturalWidth, int naturalHeight) : naturalWidth_(naturalWidth), naturalHeight_(naturalHeight) {}
+    Display(int naturalWidth, int naturalHeight)
+        : naturalWidth_(naturalWidth), naturalHeight_(naturalHeight) {}
 
     int Width() const { return Rotated() ? naturalHeight_ : naturalWidth_; }
     int Height() const { return Rotated() ? naturalWidth_ : naturalHeight_; }
     uint32_t Orientation() const { return orientation_; }
     // 2 when the short side has 480 pixels or more (the VGA devices), 1 otherwise.
-    int Scale() const { return (naturalWidth_ < naturalHeight_ ? naturalWidth_ : naturalHeight_) >= 480 ? 2 : 1; }
+    int Scale() const {
+        return (naturalWidth_ < naturalHeight_ ? naturalWidth_ : naturalHeight_) >= 480 ? 2 : 1;
+    }
     int TaskbarHeight() const { return 26 * Scale(); }
     int Dpi() const { return 96 * Scale(); }
 

@@ -59,7 +59,8 @@ LONG ChangeDisplaySettingsEx(LPCWSTR, LPDEVMODEW mode, HWND, DWORD flags, LPVOID
         ws.stylus.pos.x = std::min<LONG>(ws.stylus.pos.x, width - 1);
         ws.stylus.pos.y = std::min<LONG>(ws.stylus.pos.y, height - 1);
     }
-    ws.Dev().TraceLog().Record("display", {{"orientation", orientation}, {"width", width}, {"height", height}});
+    ws.Dev().TraceLog().Record("display",
+                               {{"orientation", orientation}, {"width", width}, {"height", height}});
     std::vector<uint32_t> windows;
     {
         auto lock = ws.Lock();
@@ -77,34 +78,49 @@ int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN:
         case SM_CXFULLSCREEN:
-        case SM_CXVIRTUALSCREEN: return d.Width();
+        case SM_CXVIRTUALSCREEN:
+            return d.Width();
         case SM_CYSCREEN:
-        case SM_CYVIRTUALSCREEN: return d.Height();
-        case SM_CYFULLSCREEN: return d.Height() - d.TaskbarHeight();
+        case SM_CYVIRTUALSCREEN:
+            return d.Height();
+        case SM_CYFULLSCREEN:
+            return d.Height() - d.TaskbarHeight();
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
         case SM_CYVSCROLL:
-        case SM_CXHSCROLL: return 13 * s;
+        case SM_CXHSCROLL:
+            return 13 * s;
         case SM_CYCAPTION:
-        case SM_CYMENU: return 26 * s;
+        case SM_CYMENU:
+            return 26 * s;
         case SM_CXBORDER:
         case SM_CYBORDER:
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 1;
+        case SM_CYDLGFRAME:
+            return 1;
         case SM_CXEDGE:
-        case SM_CYEDGE: return 2;
+        case SM_CYEDGE:
+            return 2;
         case SM_CXICON:
-        case SM_CYICON: return 32 * s;
+        case SM_CYICON:
+            return 32 * s;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16 * s;
+        case SM_CYSMICON:
+            return 16 * s;
         case SM_CXICONSPACING:
-        case SM_CYICONSPACING: return 43 * s;
+        case SM_CYICONSPACING:
+            return 43 * s;
         case SM_CXDOUBLECLK:
-        case SM_CYDOUBLECLK: return 4 * s;
-        case SM_CMONITORS: return 1;
-        case SM_MOUSEPRESENT: return 0;  // a touch panel is not a mouse
-        case SM_DEBUG: return 0;
-        default: return 0;
+        case SM_CYDOUBLECLK:
+            return 4 * s;
+        case SM_CMONITORS:
+            return 1;
+        case SM_MOUSEPRESENT:
+            return 0;  // a touch panel is not a mouse
+        case SM_DEBUG:
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -112,35 +128,64 @@ int GetSystemMetrics(int index) {
 DWORD GetSysColor(int index) {
     index &= ~SYS_COLOR_INDEX_FLAG;
     switch (index) {
-        case COLOR_SCROLLBAR: return RGB(0xC0, 0xC0, 0xC0);
-        case COLOR_BACKGROUND: return RGB(0x00, 0x80, 0x80);
-        case COLOR_ACTIVECAPTION: return RGB(0x00, 0x00, 0x80);
-        case COLOR_INACTIVECAPTION: return RGB(0x80, 0x80, 0x80);
-        case COLOR_MENU: return RGB(0xFF, 0xFF, 0xFF);
-        case COLOR_WINDOW: return RGB(0xFF, 0xFF, 0xFF);
-        case COLOR_WINDOWFRAME: return RGB(0x00, 0x00, 0x00);
-        case COLOR_MENUTEXT: return RGB(0x00, 0x00, 0x00);
-        case COLOR_WINDOWTEXT: return RGB(0x00, 0x00, 0x00);
-        case COLOR_CAPTIONTEXT: return RGB(0xFF, 0xFF, 0xFF);
+        case COLOR_SCROLLBAR:
+            return RGB(0xC0, 0xC0, 0xC0);
+        case COLOR_BACKGROUND:
+            return RGB(0x00, 0x80, 0x80);
+        case COLOR_ACTIVECAPTION:
+            return RGB(0x00, 0x00, 0x80);
+        case COLOR_INACTIVECAPTION:
+            return RGB(0x80, 0x80, 0x80);
+        case COLOR_MENU:
+            return RGB(0xFF, 0xFF, 0xFF);
+        case COLOR_WINDOW:
+            return RGB(0xFF, 0xFF, 0xFF);
+        case COLOR_WINDOWFRAME:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_MENUTEXT:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_WINDOWTEXT:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_CAPTIONTEXT:
+            return RGB(0xFF, 0xFF, 0xFF);
         case COLOR_ACTIVEBORDER:
-        case COLOR_INACTIVEBORDER: return RGB(0xC0, 0xC0, 0xC0);
-        case COLOR_APPWORKSPACE: return RGB(0x80, 0x80, 0x80);
-        case COLOR_HIGHLIGHT: return RGB(0x00, 0x00, 0x80);
-        case COLOR_HIGHLIGHTTEXT: return RGB(0xFF, 0xFF, 0xFF);
-        case COLOR_BTNFACE: return RGB(0xC0, 0xC0, 0xC0);
-        case COLOR_BTNSHADOW: return RGB(0x80, 0x80, 0x80);
-        case COLOR_GRAYTEXT: return RGB(0x80, 0x80, 0x80);
-        case COLOR_BTNTEXT: return RGB(0x00, 0x00, 0x00);
-        case COLOR_INACTIVECAPTIONTEXT: return RGB(0xC0, 0xC0, 0xC0);
-        case COLOR_BTNHIGHLIGHT: return RGB(0xFF, 0xFF, 0xFF);
-        case COLOR_3DDKSHADOW: return RGB(0x00, 0x00, 0x00);
-        case COLOR_3DLIGHT: return RGB(0xE0, 0xE0, 0xE0);
-        case COLOR_INFOTEXT: return RGB(0x00, 0x00, 0x00);
-        case COLOR_INFOBK: return RGB(0xFF, 0xFF, 0xE1);
-        case COLOR_STATIC: return RGB(0xFF, 0xFF, 0xFF);
-        case COLOR_STATICTEXT: return RGB(0x00, 0x00, 0x00);
-        case COLOR_GRADIENTACTIVECAPTION: return RGB(0x10, 0x84, 0xD0);
-        case COLOR_GRADIENTINACTIVECAPTION: return RGB(0xB5, 0xB5, 0xB5);
-        default: return 0;
+        case COLOR_INACTIVEBORDER:
+            return RGB(0xC0, 0xC0, 0xC0);
+        case COLOR_APPWORKSPACE:
+            return RGB(0x80, 0x80, 0x80);
+        case COLOR_HIGHLIGHT:
+            return RGB(0x00, 0x00, 0x80);
+        case COLOR_HIGHLIGHTTEXT:
+            return RGB(0xFF, 0xFF, 0xFF);
+        case COLOR_BTNFACE:
+            return RGB(0xC0, 0xC0, 0xC0);
+        case COLOR_BTNSHADOW:
+            return RGB(0x80, 0x80, 0x80);
+        case COLOR_GRAYTEXT:
+            return RGB(0x80, 0x80, 0x80);
+        case COLOR_BTNTEXT:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_INACTIVECAPTIONTEXT:
+            return RGB(0xC0, 0xC0, 0xC0);
+        case COLOR_BTNHIGHLIGHT:
+            return RGB(0xFF, 0xFF, 0xFF);
+        case COLOR_3DDKSHADOW:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_3DLIGHT:
+            return RGB(0xE0, 0xE0, 0xE0);
+        case COLOR_INFOTEXT:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_INFOBK:
+            return RGB(0xFF, 0xFF, 0xE1);
+        case COLOR_STATIC:
+            return RGB(0xFF, 0xFF, 0xFF);
+        case COLOR_STATICTEXT:
+            return RGB(0x00, 0x00, 0x00);
+        case COLOR_GRADIENTACTIVECAPTION:
+            return RGB(0x10, 0x84, 0xD0);
+        case COLOR_GRADIENTINACTIVECAPTION:
+            return RGB(0xB5, 0xB5, 0xB5);
+        default:
+            return 0;
     }
 }

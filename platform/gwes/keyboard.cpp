@@ -1,11 +1,15 @@
 // keybd_event: the device's keys. Presses go to the focus window of the foreground window's
 // thread (the foreground window itself when nothing has the focus); the power key suspends
 // the device instead. TranslateMessage turns presses of character keys into WM_CHAR.
+#include "platform/gwes/keyboard.h"
+
 #include "ce/user.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 
 using namespace ce;
+
+namespace ce {
 
 namespace {
 
@@ -13,14 +17,38 @@ namespace {
 int GenericOf(int vk) {
     switch (vk) {
         case VK_LSHIFT:
-        case VK_RSHIFT: return VK_SHIFT;
+        case VK_RSHIFT:
+            return VK_SHIFT;
         case VK_LCONTROL:
-        case VK_RCONTROL: return VK_CONTROL;
+        case VK_RCONTROL:
+            return VK_CONTROL;
         case VK_LMENU:
-        case VK_RMENU: return VK_MENU;
-        default: return 0;
+        case VK_RMENU:
+            return VK_MENU;
+        default:
+            return 0;
     }
 }
+
+}  // namespace
+
+bool KeyState::Apply(int vk, bool up) {
+    vk &= 0xFF;
+    bool wasDown = down[vk];
+    down[vk] = !up;
+    if (!up && !wasDown) toggled[vk] = !toggled[vk];
+    if (int generic = GenericOf(vk)) down[generic] = !up;
+    return wasDown;
+}
+
+short KeyState::Get(int vk) const {
+    if (vk < 0 || vk > 255) return 0;
+    return static_cast<short>((down[vk] ? 0x8000 : 0) | (toggled[vk] ? 1 : 0));
+}
+
+}  // namespace ce
+
+namespace {
 
 // The character a key press types on the device's US layout, 0 for keys that type none.
 WCHAR CharacterOf(int vk, bool shift, bool caps, bool control) {
@@ -35,13 +63,13 @@ WCHAR CharacterOf(int vk, bool shift, bool caps, bool control) {
         WCHAR plain, shifted;
     };
     static const Pair kKeys[] = {
-        {VK_SPACE, u' ', u' '},      {VK_RETURN, u'\r', u'\r'},   {VK_BACK, u'\b', u'\b'},
-        {VK_TAB, u'\t', u'\t'},      {VK_ESCAPE, 0x1B, 0x1B},     {VK_MULTIPLY, u'*', u'*'},
-        {VK_ADD, u'+', u'+'},        {VK_SUBTRACT, u'-', u'-'},   {VK_DECIMAL, u'.', u'.'},
-        {VK_DIVIDE, u'/', u'/'},     {VK_OEM_1, u';', u':'},      {VK_OEM_PLUS, u'=', u'+'},
-        {VK_OEM_COMMA, u',', u'<'},  {VK_OEM_MINUS, u'-', u'_'},  {VK_OEM_PERIOD, u'.', u'>'},
-        {VK_OEM_2, u'/', u'?'},      {VK_OEM_3, u'`', u'~'},      {VK_OEM_4, u'[', u'{'},
-        {VK_OEM_5, u'\\', u'|'},     {VK_OEM_6, u']', u'}'},      {VK_OEM_7, u'\'', u'"'},
+        {VK_SPACE, u' ', u' '},     {VK_RETURN, u'\r', u'\r'},  {VK_BACK, u'\b', u'\b'},
+        {VK_TAB, u'\t', u'\t'},     {VK_ESCAPE, 0x1B, 0x1B},    {VK_MULTIPLY, u'*', u'*'},
+        {VK_ADD, u'+', u'+'},       {VK_SUBTRACT, u'-', u'-'},  {VK_DECIMAL, u'.', u'.'},
+        {VK_DIVIDE, u'/', u'/'},    {VK_OEM_1, u';', u':'},     {VK_OEM_PLUS, u'=', u'+'},
+        {VK_OEM_COMMA, u',', u'<'}, {VK_OEM_MINUS, u'-', u'_'}, {VK_OEM_PERIOD, u'.', u'>'},
+        {VK_OEM_2, u'/', u'?'},     {VK_OEM_3, u'`', u'~'},     {VK_OEM_4, u'[', u'{'},
+        {VK_OEM_5, u'\\', u'|'},    {VK_OEM_6, u']', u'}'},     {VK_OEM_7, u'\'', u'"'},
     };
     for (const Pair& p : kKeys)
         if (p.vk == vk) return shift ? p.shifted : p.plain;
@@ -60,10 +88,7 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR) {
         return;  // the power key never reaches a program
     }
     auto lock = ws.Lock();
-    bool wasDown = ws.keyDown[vk];
-    ws.keyDown[vk] = !up;
-    if (!up && !wasDown) ws.keyToggled[vk] = !ws.keyToggled[vk];
-    if (int generic = GenericOf(vk)) ws.keyDown[generic] = !up;
+    bool wasDown = ws.keys.Apply(vk, up);
     auto fg = ws.Find(ws.foreground);
     if (!fg) return;
     auto q = ws.QueueIfAny(fg->threadId);
@@ -86,7 +111,8 @@ BOOL TranslateMessage(const MSG* msg) {
     auto& ws = Gwes();
     auto lock = ws.Lock();
     int vk = static_cast<int>(msg->wParam & 0xFF);
-    WCHAR c = CharacterOf(vk, ws.keyDown[VK_SHIFT], ws.keyToggled[VK_CAPITAL], ws.keyDown[VK_CONTROL]);
+    const KeyState& keys = ws.OwnQueue()->keys;  // as they were when this key was pressed
+    WCHAR c = CharacterOf(vk, keys.down[VK_SHIFT], keys.toggled[VK_CAPITAL], keys.down[VK_CONTROL]);
     if (c) {
         MSG ch = ws.MakeMsg(msg->hwnd.value, WM_CHAR, c, msg->lParam, msg->pt);
         ws.Post(*ws.OwnQueue(), ch);
@@ -94,14 +120,20 @@ BOOL TranslateMessage(const MSG* msg) {
     return TRUE;
 }
 
-// Device-wide key state: the high bit while the key is down, the low bit toggled by each press.
+// The calling thread's view: the keys as of the last key message it took from its queue.
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
     auto& ws = Gwes();
     auto lock = ws.Lock();
-    bool down = ws.keyDown[vk] || (vk == VK_LBUTTON && ws.stylus.down) || (vk == VK_RBUTTON && ws.stylus.rightDown) ||
-                (vk == VK_MBUTTON && ws.stylus.middleDown);
-    return static_cast<SHORT>((down ? 0x8000 : 0) | (ws.keyToggled[vk] ? 1 : 0));
+    return ws.OwnQueue()->keys.Get(vk);
 }
 
-SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
+// The keys (and the stylus and buttons) as they are at this moment.
+SHORT GetAsyncKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    bool down = ws.keys.down[vk] || (vk == VK_LBUTTON && ws.stylus.down) ||
+                (vk == VK_RBUTTON && ws.stylus.rightDown) || (vk == VK_MBUTTON && ws.stylus.middleDown);
+    return static_cast<SHORT>(down ? 0x8000 : 0);
+}

@@ -46,7 +46,12 @@ bool Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait)
             if (remove) q->quit = false;
             got = true;
         }
-        if (!got) got = Take(ws, q->input, filter, remove, out);
+        if (!got && Take(ws, q->input, filter, remove, out)) {
+            got = true;
+            bool key = out->message == WM_KEYDOWN || out->message == WM_KEYUP ||
+                       out->message == WM_SYSKEYDOWN || out->message == WM_SYSKEYUP;
+            if (key && remove) q->keys.Apply(static_cast<int>(out->wParam & 0xFF), out->message & 1);
+        }
         if (!got)
             if (uint32_t h = ws.WindowToPaint(self.Id(), filter)) {
                 *out = ws.MakeMsg(h, WM_PAINT, 0, 0, ws.stylus.pos);
@@ -223,9 +228,12 @@ DWORD GetQueueStatus(UINT flags) {
     if (!q->sent.empty()) now |= QS_SENDMESSAGE;
     if (!q->posted.empty() || q->quit) now |= QS_POSTMESSAGE;
     for (const MSG& m : q->input) {
-        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) now |= QS_KEY;
-        else if (m.message == WM_MOUSEMOVE) now |= QS_MOUSEMOVE;
-        else now |= QS_MOUSEBUTTON;
+        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+            now |= QS_KEY;
+        else if (m.message == WM_MOUSEMOVE)
+            now |= QS_MOUSEMOVE;
+        else
+            now |= QS_MOUSEBUTTON;
     }
     if (ws.WindowToPaint(self.Id(), MessageFilter{})) now |= QS_PAINT;
     now &= flags;

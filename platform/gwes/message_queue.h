@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ce/user.h"
+#include "platform/gwes/keyboard.h"
 
 namespace ce {
 
@@ -30,7 +31,9 @@ struct MessageFilter {
     UINT first = 0;
     UINT last = 0;  // first == last == 0: every message number
 
-    bool Accepts(UINT message) const { return (first == 0 && last == 0) || (message >= first && message <= last); }
+    bool Accepts(UINT message) const {
+        return (first == 0 && last == 0) || (message >= first && message <= last);
+    }
 };
 
 // Guarded by the kernel lock.
@@ -48,6 +51,9 @@ public:
     // The thread's own window state.
     uint32_t focus = 0;
     uint32_t active = 0;
+
+    // The keys as of the last key message taken from this queue.
+    KeyState keys;
 
     // The last message retrieved: GetMessagePos and GetMessageTime.
     DWORD lastTime = 0;

@@ -37,8 +37,8 @@ WPARAM ButtonState(const WindowSystem& ws) {
     if (ws.stylus.down) keys |= MK_LBUTTON;
     if (ws.stylus.rightDown) keys |= MK_RBUTTON;
     if (ws.stylus.middleDown) keys |= MK_MBUTTON;
-    if (ws.keyDown[VK_SHIFT]) keys |= MK_SHIFT;
-    if (ws.keyDown[VK_CONTROL]) keys |= MK_CONTROL;
+    if (ws.keys.down[VK_SHIFT]) keys |= MK_SHIFT;
+    if (ws.keys.down[VK_CONTROL]) keys |= MK_CONTROL;
     return keys;
 }
 
@@ -109,7 +109,8 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
         }
         bool moved = s.pos.x != before.x || s.pos.y != before.y;
         if (moved && s.down) {
-            if (std::abs(s.pos.x - s.downPos.x) > kHoldTolerance || std::abs(s.pos.y - s.downPos.y) > kHoldTolerance)
+            if (std::abs(s.pos.x - s.downPos.x) > kHoldTolerance ||
+                std::abs(s.pos.y - s.downPos.y) > kHoldTolerance)
                 s.strayed = true;
             CheckHold(ws);
             PostMouse(ws, MouseTarget(ws), WM_MOUSEMOVE, ButtonState(ws));
@@ -143,8 +144,10 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
             UINT downMessage, upMessage;
         };
         const Button buttons[] = {
-            {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, &TouchPanel::rightDown, WM_RBUTTONDOWN, WM_RBUTTONUP},
-            {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, &TouchPanel::middleDown, WM_MBUTTONDOWN, WM_MBUTTONUP},
+            {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, &TouchPanel::rightDown, WM_RBUTTONDOWN,
+             WM_RBUTTONUP},
+            {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, &TouchPanel::middleDown, WM_MBUTTONDOWN,
+             WM_MBUTTONUP},
         };
         for (const Button& b : buttons) {
             if (flags & b.downFlag) {

@@ -20,11 +20,11 @@ struct TouchPanel {
     uint32_t target = 0;    // the window it went down on; mouse messages go there until it is up
     uint64_t downTime = 0;  // device time of the down
     POINT downPos{};
-    bool strayed = false;   // moved beyond the tolerance since the down
-    bool held = false;      // tap-and-hold already delivered for this down
+    bool strayed = false;  // moved beyond the tolerance since the down
+    bool held = false;     // tap-and-hold already delivered for this down
     bool rightDown = false;
     bool middleDown = false;
-    uint32_t capture = 0;   // SetCapture's window
+    uint32_t capture = 0;  // SetCapture's window
 };
 
 // Screen pixel for a normalised absolute coordinate (0..65535): floor(v × size / 65536),

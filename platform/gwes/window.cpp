@@ -27,9 +27,13 @@ FrameInsets FrameOf(uint32_t style, uint32_t exStyle, int scale) {
     return f;
 }
 
-bool PointIn(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool PointIn(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 RECT UnionRect(const RECT& a, const RECT& b) {
     if (IsEmpty(a)) return b;

@@ -26,7 +26,7 @@ public:
     std::u16string title;
     uint32_t style = 0;
     uint32_t exStyle = 0;
-    RECT rect{};  // the window's rectangle: screen coordinates, or the parent's client ones
+    RECT rect{};          // the window's rectangle: screen coordinates, or the parent's client ones
     uint32_t parent = 0;  // child windows only
     uint32_t owner = 0;   // top-level windows only
     std::vector<uint32_t> children;  // front to back

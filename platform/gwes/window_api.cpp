@@ -24,7 +24,9 @@ std::shared_ptr<Window> Lookup(WindowSystem& ws, HWND hwnd) {
     return w;
 }
 
-bool OnCallingThread(const Window& w) { return w.thread == CurrentThread(); }
+bool OnCallingThread(const Window& w) {
+    return w.thread == CurrentThread();
+}
 
 POINT ClientOrigin(WindowSystem& ws, const Window& w) {
     RECT c = ws.ClientScreenRect(w);
@@ -120,8 +122,8 @@ int GetClassNameW(HWND hwnd, LPWSTR className, int maxCount) {
 
 // CW_USEDEFAULT places a top-level window at the left edge just below the taskbar and sizes
 // it to the rest of the screen; a child window gets 0 for each defaulted value.
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     auto& ws = Gwes();
     Device& device = ws.Dev();
     Thread& self = Self();
@@ -199,8 +201,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             ws.Place(*win, (exStyle & WS_EX_TOPMOST) ? 0xFFFFFFFFu : 0u);
         ws.QueueOf(self);
     }
-    CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                     className, exStyle};
+    CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                     windowName, className, exStyle};
     if (!ws.Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         ws.Send(hwnd, WM_NCDESTROY, 0, 0);
         auto lock = ws.Lock();
@@ -304,7 +306,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
     auto lock = ws.Lock();
     auto w = ws.Find(hwnd.value);
     return w && w->parent && parent.value != hwnd.value && ws.IsDescendant(hwnd.value, parent.value) ? TRUE
-                                                                                                    : FALSE;
+                                                                                                     : FALSE;
 }
 
 HWND GetDesktopWindow() {
@@ -381,11 +383,17 @@ HWND GetWindow(HWND hwnd, UINT command) {
     auto& list = ws.SiblingsOf(*w);
     auto at = std::find(list.begin(), list.end(), hwnd.value);
     switch (command) {
-        case GW_HWNDFIRST: return HWND(list.empty() ? 0u : list.front());
-        case GW_HWNDLAST: return HWND(list.empty() ? 0u : list.back());
-        case GW_HWNDNEXT: return HWND(at == list.end() || std::next(at) == list.end() ? 0u : *std::next(at));
-        case GW_HWNDPREV: return HWND(at == list.begin() || at == list.end() ? 0u : *std::prev(at));
-        default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+        case GW_HWNDFIRST:
+            return HWND(list.empty() ? 0u : list.front());
+        case GW_HWNDLAST:
+            return HWND(list.empty() ? 0u : list.back());
+        case GW_HWNDNEXT:
+            return HWND(at == list.end() || std::next(at) == list.end() ? 0u : *std::next(at));
+        case GW_HWNDPREV:
+            return HWND(at == list.begin() || at == list.end() ? 0u : *std::prev(at));
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
     }
 }
 
@@ -444,14 +452,22 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     auto w = Lookup(ws, hwnd);
     if (!w) return 0;
     switch (index) {
-        case GWL_STYLE: return static_cast<LONG>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-        case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWL_HINSTANCE: return static_cast<LONG_PTR>(w->instance.value);
-        case GWL_HWNDPARENT: return static_cast<LONG_PTR>(w->IsChild() ? w->parent : w->owner);
-        case GWL_ID: return static_cast<LONG_PTR>(w->id);
-        case GWL_USERDATA: return w->userData;
-        default: break;
+        case GWL_STYLE:
+            return static_cast<LONG>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(w->exStyle);
+        case GWL_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWL_HINSTANCE:
+            return static_cast<LONG_PTR>(w->instance.value);
+        case GWL_HWNDPARENT:
+            return static_cast<LONG_PTR>(w->IsChild() ? w->parent : w->owner);
+        case GWL_ID:
+            return static_cast<LONG_PTR>(w->id);
+        case GWL_USERDATA:
+            return w->userData;
+        default:
+            break;
     }
     if (index < 0 || index + 4 > w->extraBytes) {
         SetLastError(kErrorInvalidIndex);
@@ -504,7 +520,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             old = w->userData;
             w->userData = value;
             return old;
-        default: break;
+        default:
+            break;
     }
     if (index < 0 || index + 4 > w->extraBytes) {
         SetLastError(kErrorInvalidIndex);
@@ -538,7 +555,8 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
             }
             proc = it->second;
         }
-        auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, index, reinterpret_cast<LONG_PTR>(proc)));
+        auto old =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, index, reinterpret_cast<LONG_PTR>(proc)));
         auto lock = ws.Lock();
         return TokenFor(ws, old);
     }
@@ -562,7 +580,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
             return n;
         }
     }
-    return static_cast<int>(ws.Send(hwnd.value, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        ws.Send(hwnd.value, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
@@ -720,8 +739,11 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& ws = Gwes();
     switch (message) {
-        case WM_NCCREATE: return TRUE;
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_NCCREATE:
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) ws.Send(hwnd.value, WM_CLOSE, 0, 0);
             return 0;
@@ -747,7 +769,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             auto w = Lookup(ws, hwnd);
             return w ? static_cast<LRESULT>(w->title.size()) : 0;
         }
-        case WM_PAINT: ws.TakeUpdate(hwnd.value, nullptr, nullptr); return 0;
+        case WM_PAINT:
+            ws.TakeUpdate(hwnd.value, nullptr, nullptr);
+            return 0;
         case WM_ERASEBKGND: {
             auto lock = ws.Lock();
             auto w = ws.Find(hwnd.value);
@@ -791,6 +815,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // A child that does not use these hands them to its parent.
             return parent ? ws.Send(parent, message, wParam, lParam) : 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }

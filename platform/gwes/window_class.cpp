@@ -11,9 +11,13 @@ constexpr uint32_t kErrorClassAlreadyExists = 1410;
 constexpr uint32_t kErrorClassDoesNotExist = 1411;
 constexpr uint32_t kErrorClassHasWindows = 1412;
 
-char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t Fold(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
-bool IsAtom(const WCHAR* name) { return IS_INTRESOURCE(name); }
+bool IsAtom(const WCHAR* name) {
+    return IS_INTRESOURCE(name);
+}
 
 }  // namespace
 
@@ -24,7 +28,9 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::u16string CopyString(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+std::u16string CopyString(const WCHAR* text) {
+    return text ? std::u16string(text) : std::u16string();
+}
 
 std::shared_ptr<WindowClass> ClassTable::Register(const WNDCLASSW& info, uint32_t process, uint32_t* error) {
     if (!info.lpszClassName || IsAtom(info.lpszClassName) || !*info.lpszClassName || !info.lpfnWndProc ||
@@ -69,7 +75,8 @@ std::shared_ptr<WindowClass> ClassTable::Find(const WCHAR* name, uint32_t proces
 uint32_t ClassTable::Unregister(const WCHAR* name, uint32_t process) {
     auto it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) {
         if (c->process != process || !name) return false;
-        return IsAtom(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name)) : SameName(c->name, name);
+        return IsAtom(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))
+                            : SameName(c->name, name);
     });
     if (it == classes_.end()) return kErrorClassDoesNotExist;
     if ((*it)->liveWindows > 0) return kErrorClassHasWindows;

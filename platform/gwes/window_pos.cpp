@@ -131,7 +131,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 // Pocket PC has no minimised state: minimising sends a top-level window behind every other
 // one, where it stays visible and gives up the foreground.
@@ -178,13 +180,15 @@ BOOL ShowWindow(HWND hwnd, int command) {
         case SW_SHOWNA:
             if (wasVisible) break;
             ws.Send(h, WM_SHOWWINDOW, TRUE, 0);
-            ws.SetPos(h, 0, 0, 0, 0, 0,
-                      keep | SWP_SHOWWINDOW | SWP_NOACTIVATE | (command == SW_SHOWNA || child ? SWP_NOZORDER : 0));
+            ws.SetPos(
+                h, 0, 0, 0, 0, 0,
+                keep | SWP_SHOWWINDOW | SWP_NOACTIVATE | (command == SW_SHOWNA || child ? SWP_NOZORDER : 0));
             break;
         default:  // SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_SHOW, SW_RESTORE, SW_SHOWDEFAULT
             if (!wasVisible) {
                 ws.Send(h, WM_SHOWWINDOW, TRUE, 0);
-                ws.SetPos(h, 0, 0, 0, 0, 0, keep | SWP_SHOWWINDOW | (child ? SWP_NOZORDER | SWP_NOACTIVATE : 0));
+                ws.SetPos(h, 0, 0, 0, 0, 0,
+                          keep | SWP_SHOWWINDOW | (child ? SWP_NOZORDER | SWP_NOACTIVATE : 0));
             } else if (!child && !isForeground) {
                 ws.SetPos(h, 0, 0, 0, 0, 0, keep);  // already showing: it comes forward and is activated
             }

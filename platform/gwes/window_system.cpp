@@ -19,11 +19,15 @@ namespace {
 // system for as long as that device lives and is cleared when the device shuts down.
 std::atomic<WindowSystem*> gWindowSystem{nullptr};
 
-bool IsTopmost(const Window& w) { return !w.IsChild() && (w.exStyle & WS_EX_TOPMOST); }
+bool IsTopmost(const Window& w) {
+    return !w.IsChild() && (w.exStyle & WS_EX_TOPMOST);
+}
 
 }  // namespace
 
-WindowSystem* GwesOrNull() { return gWindowSystem.load(std::memory_order_acquire); }
+WindowSystem* GwesOrNull() {
+    return gWindowSystem.load(std::memory_order_acquire);
+}
 
 WindowSystem& Gwes() {
     WindowSystem* ws = GwesOrNull();
@@ -44,7 +48,9 @@ WindowSystem::~WindowSystem() {
     gWindowSystem.compare_exchange_strong(self, nullptr);
 }
 
-KernelLock WindowSystem::Lock() { return device_.Sched().Lock(); }
+KernelLock WindowSystem::Lock() {
+    return device_.Sched().Lock();
+}
 
 void InstallWindowSystem(Device& device) {
     auto ws = std::make_shared<WindowSystem>(device);
@@ -61,7 +67,7 @@ void WindowSystem::Booting() {
     auto lock = Lock();
     display.SetOrientation(0);
     stylus = TouchPanel{};
-    keyDown.fill(false);
+    keys = KeyState{};
 }
 
 // --- Lookups ---------------------------------------------------------------------------------
@@ -82,7 +88,9 @@ std::shared_ptr<MessageQueue> WindowSystem::QueueIfAny(uint32_t threadId) {
     return it == queues.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<MessageQueue> WindowSystem::OwnQueue() { return QueueOf(Self()); }
+std::shared_ptr<MessageQueue> WindowSystem::OwnQueue() {
+    return QueueOf(Self());
+}
 
 bool WindowSystem::IsVisible(const Window& w) const {
     for (const Window* p = &w; p;) {
@@ -94,7 +102,9 @@ bool WindowSystem::IsVisible(const Window& w) const {
     return false;
 }
 
-bool WindowSystem::IsEnabled(const Window& w) const { return !(w.style & WS_DISABLED); }
+bool WindowSystem::IsEnabled(const Window& w) const {
+    return !(w.style & WS_DISABLED);
+}
 
 bool WindowSystem::IsDescendant(uint32_t hwnd, uint32_t ancestor) const {
     for (uint32_t h = hwnd; h;) {
@@ -177,7 +187,8 @@ void WindowSystem::Place(Window& w, uint32_t insertAfter) {
     } else if (insertAfter == kTop) {
         list.insert(IsTopmost(w) ? list.begin() : endOfTopmost(), w.handle);
     } else if (insertAfter == kBottom) {
-        w.exStyle &= ~static_cast<uint32_t>(WS_EX_TOPMOST);  // a window sent to the bottom is no longer topmost
+        w.exStyle &=
+            ~static_cast<uint32_t>(WS_EX_TOPMOST);  // a window sent to the bottom is no longer topmost
         list.push_back(w.handle);
     } else {
         auto after = std::find(list.begin(), list.end(), insertAfter);
@@ -266,7 +277,8 @@ bool WindowSystem::MatchesWindow(uint32_t msgHwnd, const MessageFilter& filter) 
 uint32_t WindowSystem::WindowToPaint(uint32_t threadId, const MessageFilter& filter) const {
     if (!filter.Accepts(WM_PAINT)) return 0;
     for (const auto& [h, w] : windows)
-        if (w->threadId == threadId && w->invalid && !w->destroying && IsVisible(*w) && MatchesWindow(h, filter))
+        if (w->threadId == threadId && w->invalid && !w->destroying && IsVisible(*w) &&
+            MatchesWindow(h, filter))
             return h;
     return 0;
 }
@@ -343,12 +355,15 @@ LRESULT WindowSystem::Send(uint32_t hwnd, UINT message, WPARAM wParam, LPARAM lP
     device_.Sched().WakeAll();
     for (;;) {
         device_.Sched().WaitUntil(
-            lock, *self, [&] { return sm->done || !mine->sent.empty() || target->finished; }, Scheduler::kForever);
-        if (sm->done) return sm->result;
+            lock, *self, [&] { return sm->done || !mine->sent.empty() || target->finished; },
+            Scheduler::kForever);
+        // Messages sent to this thread meanwhile are handled before the answer is taken, so
+        // a thread that sends back while answering is never left waiting.
         if (!mine->sent.empty()) {
-            RunSent(lock, *mine);  // the other thread may be sending to us meanwhile
+            RunSent(lock, *mine);
             continue;
         }
+        if (sm->done) return sm->result;
         // The target thread ended without answering.
         theirs->sent.erase(std::remove(theirs->sent.begin(), theirs->sent.end(), sm), theirs->sent.end());
         return 0;
@@ -487,7 +502,8 @@ bool WindowSystem::Destroy(uint32_t hwnd) {
     // Owned windows go first, each completely.
     for (uint32_t o : owned) Destroy(o);
     if (visible)
-        SetPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, false);
+        SetPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE,
+               false);
     if (topLevelWindow) {
         if (traced) TraceWindow(hwnd, "destroy");
         ForegroundLeaving(hwnd);

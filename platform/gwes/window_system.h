@@ -16,6 +16,7 @@
 
 #include "ce/user.h"
 #include "platform/gwes/display.h"
+#include "platform/gwes/keyboard.h"
 #include "platform/gwes/message_queue.h"
 #include "platform/gwes/touch_panel.h"
 #include "platform/gwes/window.h"
@@ -133,14 +134,13 @@ public:
 
     ClassTable classes;
     std::map<uint32_t, std::shared_ptr<Window>> windows;
-    std::vector<uint32_t> topLevel;  // front to back
+    std::vector<uint32_t> topLevel;                            // front to back
     std::map<uint32_t, std::shared_ptr<MessageQueue>> queues;  // by thread id
     uint32_t desktop = 0;
     uint32_t foreground = 0;
     Display display;
     TouchPanel stylus;
-    std::array<bool, 256> keyDown{};
-    std::array<bool, 256> keyToggled{};
+    KeyState keys;                                      // as they are now
     std::map<std::u16string, UINT> registeredMessages;  // lower-cased names
     UINT nextRegisteredMessage = 0xC000;
     std::map<uint32_t, WNDPROC> procTokens;  // GetWindowLongW(GWL_WNDPROC) on this 64-bit host

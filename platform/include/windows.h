@@ -1,6 +1,10 @@
 // The device's API: the one header that device programs include.
 #pragma once
 
+// The C runtime headers a device program expects with the API.
+#include <stdio.h>
+#include <string.h>
+
 #include "ce/base.h"
 #include "ce/crt.h"
 #include "ce/kernel.h"
@@ -10,3 +14,4 @@
 #include "ce/shell.h"
 #include "ce/user.h"
 #include "ce/gdi.h"
+#include "ce/bluetooth.h"

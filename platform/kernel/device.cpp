@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/bluetooth/bluetooth.h"
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
@@ -41,6 +42,7 @@ Device::Device(DeviceConfig config) : config_(std::move(config)), clock_(config_
         store_ = std::make_unique<ObjectStore>(folder_);
         info_ = std::make_unique<SystemInfo>();
         kernel_ = std::make_unique<Kernel>(*this);
+        bluetooth_ = std::make_unique<ce::Bluetooth>(*this);
     } catch (...) {
         gCurrent = nullptr;
         throw;
@@ -56,6 +58,7 @@ Device::Device(DeviceConfig config) : config_(std::move(config)), clock_(config_
 
 Device::~Device() {
     kernel_->EndAllProcesses();
+    bluetooth_.reset();  // ends the mouse's kernel thread while this thread can still wait
     kernel_->DetachCurrentThread();
     kernel_.reset();
     store_.reset();

@@ -20,6 +20,7 @@ class ObjectStore;
 class Scheduler;
 class Kernel;
 class SystemInfo;
+class Bluetooth;
 
 struct DeviceConfig {
     // Host folder holding the device's object store and registry hive; empty for a
@@ -56,6 +57,7 @@ public:
     ObjectStore& Store() { return *store_; }
     Kernel& Processes() { return *kernel_; }
     SystemInfo& Info() { return *info_; }
+    ce::Bluetooth& Bluetooth() { return *bluetooth_; }
 
 private:
     DeviceConfig config_;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<ObjectStore> store_;
     std::unique_ptr<SystemInfo> info_;
     std::unique_ptr<Kernel> kernel_;
+    std::unique_ptr<ce::Bluetooth> bluetooth_;  // radio, stack, HID driver, mouse
 };
 
 }  // namespace ce

@@ -24,9 +24,13 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             if (wParam == SETTINGCHANGE_RESET)
                 MoveWindow(hwnd, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
             return 0;
-        case WM_CLOSE: return 0;  // the desktop stays
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_CLOSE:
+            return 0;  // the desktop stays
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -44,11 +48,16 @@ int ShellMain(const std::u16string&) {
     bool nothingForeground = false;
     {
         auto lock = ws.Lock();
-        ws.desktop = desktop.value;
         nothingForeground = ws.foreground == 0;
+    }
+    // It stays at the back, but it is what the user sees. The boot goes on once the desktop
+    // is published, so no program's window can come forward before this.
+    if (nothingForeground) ws.Activate(desktop.value);
+    {
+        auto lock = ws.Lock();
+        ws.desktop = desktop.value;
         ws.Dev().Sched().WakeAll();
     }
-    if (nothingForeground) ws.Activate(desktop.value);  // it stays at the back, but it is what the user sees
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0)) {
         TranslateMessage(&msg);
@@ -59,7 +68,9 @@ int ShellMain(const std::u16string&) {
 
 }  // namespace
 
-void RegisterShellProgram(Kernel& kernel) { kernel.RegisterBuiltin(kShellPath, ShellMain); }
+void RegisterShellProgram(Kernel& kernel) {
+    kernel.RegisterBuiltin(kShellPath, ShellMain);
+}
 
 void StartShell(Device& device) {
     uint32_t error = 0;
@@ -68,7 +79,8 @@ void StartShell(Device& device) {
     if (!shell || !self) return;
     auto& ws = Gwes();
     auto lock = device.Sched().Lock();
-    device.Sched().WaitUntil(lock, *self, [&] { return ws.desktop != 0 || shell->exited; }, Scheduler::kForever);
+    device.Sched().WaitUntil(
+        lock, *self, [&] { return ws.desktop != 0 || shell->exited; }, Scheduler::kForever);
 }
 
 }  // namespace ce

@@ -31,7 +31,8 @@ bool DefaultString(const std::u16string& path, std::u16string* out) {
 
 }  // namespace
 
-DWORD FindAssociation(const std::u16string& classOrExtension, const std::u16string& verb, std::u16string* command) {
+DWORD FindAssociation(const std::u16string& classOrExtension, const std::u16string& verb,
+                      std::u16string* command) {
     if (classOrExtension.empty()) return ERROR_NO_ASSOCIATION;
     std::vector<std::u16string> classes;
     if (classOrExtension[0] == u'.') {

@@ -15,7 +15,8 @@ struct ShellCommand {
 
 // The command of `verb` for a class: `classOrExtension` is an extension (".html") or a class
 // name ("htmlfile"). ERROR_SUCCESS, or ERROR_NO_ASSOCIATION when the registry has none.
-DWORD FindAssociation(const std::u16string& classOrExtension, const std::u16string& verb, std::u16string* command);
+DWORD FindAssociation(const std::u16string& classOrExtension, const std::u16string& verb,
+                      std::u16string* command);
 
 // Splits a command line into its program (quoted or up to the first space) and arguments,
 // replacing %1 and %L with `file` and %* with `parameters`.

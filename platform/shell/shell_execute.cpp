@@ -29,7 +29,9 @@ std::u16string Unquoted(std::u16string s) {
     return s;
 }
 
-bool SameText(std::u16string_view a, std::u16string_view b) { return FoldPathName(a) == FoldPathName(b); }
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    return FoldPathName(a) == FoldPathName(b);
+}
 
 bool EndsWithNoCase(const std::u16string& s, std::u16string_view tail) {
     return s.size() >= tail.size() && SameText(std::u16string_view(s).substr(s.size() - tail.size()), tail);
@@ -46,17 +48,25 @@ std::u16string ExtensionOf(const std::u16string& path) {
 // hInstApp for an error code, as ShellExecute reports it.
 uint32_t ShellError(DWORD error) {
     switch (error) {
-        case ERROR_FILE_NOT_FOUND: return SE_ERR_FNF;
+        case ERROR_FILE_NOT_FOUND:
+            return SE_ERR_FNF;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_BAD_PATHNAME:
-        case ERROR_INVALID_NAME: return SE_ERR_PNF;
-        case ERROR_ACCESS_DENIED: return SE_ERR_ACCESSDENIED;
+        case ERROR_INVALID_NAME:
+            return SE_ERR_PNF;
+        case ERROR_ACCESS_DENIED:
+            return SE_ERR_ACCESSDENIED;
         case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY: return SE_ERR_OOM;
-        case ERROR_SHARING_VIOLATION: return SE_ERR_SHARE;
-        case ERROR_NO_ASSOCIATION: return SE_ERR_NOASSOC;
-        case ERROR_BAD_EXE_FORMAT: return ERROR_BAD_FORMAT;
-        default: return error < 32 ? error : SE_ERR_FNF;
+        case ERROR_OUTOFMEMORY:
+            return SE_ERR_OOM;
+        case ERROR_SHARING_VIOLATION:
+            return SE_ERR_SHARE;
+        case ERROR_NO_ASSOCIATION:
+            return SE_ERR_NOASSOC;
+        case ERROR_BAD_EXE_FORMAT:
+            return ERROR_BAD_FORMAT;
+        default:
+            return error < 32 ? error : SE_ERR_FNF;
     }
 }
 
@@ -116,7 +126,9 @@ Outcome Execute(const SHELLEXECUTEINFOW& info) {
     if (!builtin) {
         HostPathResult where = device.Store().HostPath(path);
         if (!where) return Failed(where.error());
-        if (!where.info().exists) return Failed(where.info().parentExists ? DWORD(ERROR_FILE_NOT_FOUND) : DWORD(ERROR_PATH_NOT_FOUND));
+        if (!where.info().exists)
+            return Failed(where.info().parentExists ? DWORD(ERROR_FILE_NOT_FOUND)
+                                                    : DWORD(ERROR_PATH_NOT_FOUND));
         path = where.info().device;  // as the store spells it
         directory = where.info().directory;
     }
@@ -179,4 +191,6 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
     return TRUE;
 }
 
-BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) { return ShellExecuteExW(info); }
+BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
+    return ShellExecuteExW(info);
+}

@@ -16,7 +16,10 @@ bool ParseColour(const std::string& word, Pixel* out) {
     Pixel value = 0;
     for (size_t i = 1; i < 7; ++i) {
         char c = word[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0) return false;
         value = value << 4 | static_cast<Pixel>(digit);
     }
@@ -80,7 +83,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-size_t RowBytes(int width, int bits) { return (static_cast<size_t>(width) * bits + 31) / 32 * 4; }
+size_t RowBytes(int width, int bits) {
+    return (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+}
 
 // BITMAPINFOHEADER; an icon image states twice its height (colour bits, then the mask).
 void PutInfoHeader(std::vector<uint8_t>& out, int width, int height, uint32_t imageBytes) {
@@ -141,7 +146,8 @@ bool Parse(const std::string& text, Description* out, std::string* error) {
                 return fail("expected: size <width 1..256> <height 1..256>");
             d.sizes.emplace_back(w, h);
         } else if (verb == "background") {
-            if (words.size() != 2 || !ParseColour(words[1], &d.background)) return fail("expected: background #RRGGBB");
+            if (words.size() != 2 || !ParseColour(words[1], &d.background))
+                return fail("expected: background #RRGGBB");
             d.hasBackground = true;
         } else if (verb == "rect" || verb == "ellipse" || verb == "roundrect" || verb == "line") {
             bool withExtra = verb == "roundrect" || verb == "line";
@@ -176,7 +182,8 @@ Image Render(const Description& description, int width, int height) {
     Image image;
     image.width = width;
     image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * height, description.hasBackground ? description.background : 0);
+    image.pixels.assign(static_cast<size_t>(width) * height,
+                        description.hasBackground ? description.background : 0);
     // Each pixel takes the colour of the topmost shape that covers its centre: crisp edges,
     // and nothing that depends on the order of floating-point sums.
     for (int y = 0; y < height; ++y) {

@@ -28,3 +28,11 @@
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 int GetDeviceCaps(HDC dc, int index);
+
+// Bitmaps and drawing objects.
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+BOOL DeleteObject(HGDIOBJ object);
+
+// The system's cursors (IDC_ARROW, IDC_WAIT); a program's module carries none.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+BOOL DestroyCursor(HCURSOR cursor);

@@ -1,0 +1,3 @@
+#include "app/pointer_state.h"
+
+PointerStateRecord PointerState;

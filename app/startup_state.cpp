@@ -1,0 +1,5 @@
+// Start-up state that the rest of the program reads.
+#include "app/startup.h"
+
+HINSTANCE appInstance = NULL;
+HANDLE cursorThreadHandle = NULL;
