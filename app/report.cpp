@@ -107,8 +107,11 @@ void TranslateReport(PointerStateRecord* state, WPARAM first, LPARAM second) {
     DWORD buttons = (DWORD)second;
 
     SpeedFactor speed = SpeedFor(SettingsTable[SLOT_SPEED].NumVal);
+    // The watchdog's redraw reads the position; it changes only under the cursor's lock.
+    LockCursor();
     state->x = Clamp(state->x + dx * speed.multiplier / speed.divisor, state->screenWidth);
     state->y = Clamp(state->y + dy * speed.multiplier / speed.divisor, state->screenHeight);
+    UnlockCursor();
     DWORD absX = Absolute(state->x, state->screenWidth);
     DWORD absY = Absolute(state->y, state->screenHeight);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make pkg-config
-  libsqlite3-dev
+  libsqlite3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   llvm
 )

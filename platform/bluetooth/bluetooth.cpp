@@ -22,10 +22,11 @@ Bluetooth::Bluetooth(Device& device)
     // The store and the kernel outlive this object's use but not necessarily the object,
     // so what they keep holds the driver weakly.
     std::weak_ptr<HidDriver> weak = hid_;
-    device_.Store().StreamDevices().Register(hid_->Prefix(), [weak](unsigned index, DWORD, DWORD, DWORD* error) {
-        auto driver = weak.lock();
-        return driver ? driver->Open(index, error) : nullptr;
-    });
+    device_.Store().StreamDevices().Register(hid_->Prefix(),
+                                             [weak](unsigned index, DWORD, DWORD, DWORD* error) {
+                                                 auto driver = weak.lock();
+                                                 return driver ? driver->Open(index, error) : nullptr;
+                                             });
     // A reboot unloads every driver; the radio, the pairings and the mouse stay as they are.
     DeviceManager* drivers = drivers_.get();
     device_.Processes().AddBootHook([weak, drivers] {

@@ -1,6 +1,5 @@
 // BthGetMode, BthSetMode and the device manager's ActivateDeviceEx / DeactivateDevice.
 #include "ce/bluetooth.h"
-
 #include "platform/bluetooth/bluetooth.h"
 #include "platform/bluetooth/device_manager.h"
 #include "platform/bluetooth/radio.h"
@@ -18,8 +17,8 @@ int BthSetMode(DWORD mode) {
 
 HANDLE ActivateDeviceEx(LPCWSTR deviceKey, LPCREGINI regEntries, DWORD entryCount, LPVOID driverParam) {
     DWORD error = ERROR_SUCCESS;
-    const uint32_t handle =
-        Device::Current().Bluetooth().Drivers().Activate(deviceKey, regEntries, entryCount, driverParam, &error);
+    const uint32_t handle = Device::Current().Bluetooth().Drivers().Activate(deviceKey, regEntries,
+                                                                             entryCount, driverParam, &error);
     SetLastError(error);
     return HANDLE(handle);
 }

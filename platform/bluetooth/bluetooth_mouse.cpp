@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ce/user.h"
 #include "platform/bluetooth/hid_driver.h"
 #include "platform/bluetooth/radio.h"
 #include "platform/kernel/device.h"
@@ -11,7 +12,8 @@
 
 namespace ce {
 
-BluetoothMouse::BluetoothMouse(Device& device, BluetoothRadio& radio, PairedDeviceTree& pairings, HidDriver& hid)
+BluetoothMouse::BluetoothMouse(Device& device, BluetoothRadio& radio, PairedDeviceTree& pairings,
+                               HidDriver& hid)
     : device_(device), radio_(radio), pairings_(pairings), hid_(hid) {}
 
 BluetoothMouse::~BluetoothMouse() {
@@ -24,7 +26,8 @@ BluetoothMouse::~BluetoothMouse() {
     device_.Processes().RequestEnd(*thread, 0);
     if (Thread* self = CurrentThread()) {
         auto lock = device_.Sched().Lock();
-        device_.Sched().WaitUntil(lock, *self, [&] { return thread->finished; }, Scheduler::kForever);
+        device_.Sched().WaitUntil(
+            lock, *self, [&] { return thread->finished; }, Scheduler::kForever);
     } else if (thread->host.joinable()) {
         thread->host.join();  // no device thread to wait through: the device is going away
     }
@@ -64,8 +67,8 @@ void BluetoothMouse::SetPowered(bool on) {
         powered_ = on;
         address = address_;
     }
-    device_.TraceLog().Record(
-        "mouse", {{"op", on ? "connect" : "disconnect"}, {"address", PairedDeviceTree::AddressName(address)}});
+    device_.TraceLog().Record("mouse", {{"op", on ? "connect" : "disconnect"},
+                                        {"address", PairedDeviceTree::AddressName(address)}});
 }
 
 bool BluetoothMouse::Powered() const {
@@ -83,7 +86,9 @@ std::string BluetoothMouse::LinkDownReason() const {
 std::string BluetoothMouse::DropReason() const {
     std::string reason = LinkDownReason();
     if (reason.empty() && !hid_.Loaded()) reason = "driver not loaded";
-    if (reason.empty() && !hid_.ReportWindow()) reason = "no report window";
+    const uint32_t window = reason.empty() ? hid_.ReportWindow() : 0;
+    if (reason.empty() && !window) reason = "no report window";
+    if (reason.empty() && !IsWindow(HWND(window))) reason = "window gone";
     return reason;
 }
 
@@ -138,7 +143,8 @@ uint32_t BluetoothMouse::Run() {
                 // Wake at the next report, or earlier when the schedule changes.
                 const uint64_t seen = generation_;
                 const uint64_t deadline = schedule_.Empty() ? Scheduler::kForever : schedule_.NextTime();
-                sched.WaitUntil(lock, self, [&] { return generation_ != seen; }, deadline);
+                sched.WaitUntil(
+                    lock, self, [&] { return generation_ != seen; }, deadline);
             }
         }
         for (const WireReport& report : due) Deliver(report);

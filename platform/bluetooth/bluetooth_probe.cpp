@@ -16,11 +16,17 @@ namespace {
 
 constexpr uint32_t kReportIntervalMs = 1000 / BluetoothMouse::kMaxReportsPerSecond;
 
-Bluetooth& Bt() { return Device::Current().Bluetooth(); }
+Bluetooth& Bt() {
+    return Device::Current().Bluetooth();
+}
 
-std::u16string DriverKeyPath() { return u"HKEY_LOCAL_MACHINE\\" + std::u16string(HidDriver::kInstanceKey); }
+std::u16string DriverKeyPath() {
+    return u"HKEY_LOCAL_MACHINE\\" + std::u16string(HidDriver::kInstanceKey);
+}
 
-uint64_t Start(At at) { return at.relative ? Device::Current().Clock().NowMs() + at.ms : at.ms; }
+uint64_t Start(At at) {
+    return at.relative ? Device::Current().Clock().NowMs() + at.ms : at.ms;
+}
 
 void Arm(std::string_view fault, int count) {
     auto& faults = Device::Current().Faults();
@@ -46,14 +52,28 @@ uint64_t Send(uint64_t start, const std::vector<WireReport>& reports) {
 
 }  // namespace
 
-void SetRadioMode(uint32_t mode) { Bt().Radio().Switch(mode); }
-uint32_t RadioMode() { return Bt().Radio().Mode(); }
-void FailSwitchOn(int count) { Arm(fault::kRadioSwitchOn, count); }
-void FailModeQuery(int count) { Arm(fault::kRadioQuery, count); }
+void SetRadioMode(uint32_t mode) {
+    Bt().Radio().Switch(mode);
+}
+uint32_t RadioMode() {
+    return Bt().Radio().Mode();
+}
+void FailSwitchOn(int count) {
+    Arm(fault::kRadioSwitchOn, count);
+}
+void FailModeQuery(int count) {
+    Arm(fault::kRadioQuery, count);
+}
 
-void Pair(const PairingRecord& record) { Bt().Pairings().Pair(record); }
-bool Unpair(uint64_t address, std::u16string_view profile) { return Bt().Pairings().Unpair(address, profile); }
-bool IsPaired(uint64_t address, std::u16string_view profile) { return Bt().Pairings().IsPaired(address, profile); }
+void Pair(const PairingRecord& record) {
+    Bt().Pairings().Pair(record);
+}
+bool Unpair(uint64_t address, std::u16string_view profile) {
+    return Bt().Pairings().Unpair(address, profile);
+}
+bool IsPaired(uint64_t address, std::u16string_view profile) {
+    return Bt().Pairings().IsPaired(address, profile);
+}
 std::u16string DeviceKeyPath(uint64_t address, std::u16string_view profile) {
     return PairedDeviceTree::DeviceKeyPath(profile, address);
 }
@@ -68,22 +88,50 @@ void InstallHidDriver() {
     });
 }
 
-void UninstallHidDriver() { Device::Current().Registry().DeleteKeyAt(DriverKeyPath()); }
-void FailDriverLoad(int count) { Arm(fault::kDriverLoad, count); }
-size_t DriverInstances() { return Bt().Hid().InstanceCount(); }
-uint32_t ReportWindow() { return Bt().Hid().ReportWindow(); }
-std::u16string DriverClassKey() { return Bt().Hid().ClassKey(); }
+void UninstallHidDriver() {
+    Device::Current().Registry().DeleteKeyAt(DriverKeyPath());
+}
+void FailDriverLoad(int count) {
+    Arm(fault::kDriverLoad, count);
+}
+size_t DriverInstances() {
+    return Bt().Hid().InstanceCount();
+}
+uint32_t ReportWindow() {
+    return Bt().Hid().ReportWindow();
+}
+std::u16string DriverClassKey() {
+    return Bt().Hid().ClassKey();
+}
 
-uint64_t MouseAddress() { return Bt().Mouse().Address(); }
-void SetMouseIdentity(uint64_t address, const std::u16string& name) { Bt().Mouse().SetIdentity(address, name); }
-void PairMouse() { Bt().Pairings().Pair(Bt().Mouse().Pairing()); }
-bool UnpairMouse() { return Bt().Pairings().Unpair(Bt().Mouse().Address(), u"HID"); }
-void ConnectMouse() { Bt().Mouse().SetPowered(true); }
-void DisconnectMouse() { Bt().Mouse().SetPowered(false); }
-bool MouseConnected() { return Bt().Mouse().DropReason().empty(); }
-std::string DropReason() { return Bt().Mouse().DropReason(); }
+uint64_t MouseAddress() {
+    return Bt().Mouse().Address();
+}
+void SetMouseIdentity(uint64_t address, const std::u16string& name) {
+    Bt().Mouse().SetIdentity(address, name);
+}
+void PairMouse() {
+    Bt().Pairings().Pair(Bt().Mouse().Pairing());
+}
+bool UnpairMouse() {
+    return Bt().Pairings().Unpair(Bt().Mouse().Address(), u"HID");
+}
+void ConnectMouse() {
+    Bt().Mouse().SetPowered(true);
+}
+void DisconnectMouse() {
+    Bt().Mouse().SetPowered(false);
+}
+bool MouseConnected() {
+    return Bt().Mouse().DropReason().empty();
+}
+std::string DropReason() {
+    return Bt().Mouse().DropReason();
+}
 
-uint64_t Move(At at, int dx, int dy) { return Send(Start(at), SplitMotion(dx, dy)); }
+uint64_t Move(At at, int dx, int dy) {
+    return Send(Start(at), SplitMotion(dx, dy));
+}
 
 uint64_t Button(At at, MouseButton button, bool pressed) {
     return Send(Start(at), {EncodeReport(0, 0, 0, ButtonFlag(button, pressed))});
@@ -97,9 +145,13 @@ uint64_t Click(At at, MouseButton button, uint32_t holdMs) {
     return start + holdMs;
 }
 
-uint64_t Wheel(At at, int notches) { return Send(Start(at), SplitMotion(0, 0, notches)); }
+uint64_t Wheel(At at, int notches) {
+    return Send(Start(at), SplitMotion(0, 0, notches));
+}
 
-uint64_t Raw(At at, uint32_t wParam, uint32_t lParam) { return Send(Start(at), {{wParam, lParam}}); }
+uint64_t Raw(At at, uint32_t wParam, uint32_t lParam) {
+    return Send(Start(at), {{wParam, lParam}});
+}
 
 uint64_t MoveAtRate(At at, int dx, int dy, uint32_t durationMs, uint32_t reportsPerSecond) {
     if (reportsPerSecond == 0 || reportsPerSecond > BluetoothMouse::kMaxReportsPerSecond)
@@ -123,7 +175,11 @@ uint64_t MoveAtRate(At at, int dx, int dy, uint32_t durationMs, uint32_t reports
     return timed.back().first;
 }
 
-void ClearSchedule() { Bt().Mouse().ClearSchedule(); }
-size_t PendingReports() { return Bt().Mouse().Pending(); }
+void ClearSchedule() {
+    Bt().Mouse().ClearSchedule();
+}
+size_t PendingReports() {
+    return Bt().Mouse().Pending();
+}
 
 }  // namespace ce::probe::bt

@@ -20,8 +20,12 @@ namespace ce::probe::bt {
 // --- Radio -------------------------------------------------------------------------------
 // The user's switch in the settings: 0 off, 1 connectable, 2 discoverable. Traced.
 void SetRadioMode(uint32_t mode);
-inline void SwitchRadioOn() { SetRadioMode(1); }
-inline void SwitchRadioOff() { SetRadioMode(0); }
+inline void SwitchRadioOn() {
+    SetRadioMode(1);
+}
+inline void SwitchRadioOff() {
+    SetRadioMode(0);
+}
 uint32_t RadioMode();
 // The next `count` switch-on attempts of BthSetMode fail and the radio stays off (a
 // negative count: every attempt until cleared with 0).

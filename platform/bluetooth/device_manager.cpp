@@ -14,11 +14,13 @@ namespace ce {
 
 namespace {
 
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t Fold(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool SameText(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
 }
 
 // A REG_SZ value's text without its terminator; nullopt when absent or of another type.
@@ -90,8 +92,9 @@ uint32_t DeviceManager::Activate(const char16_t* key, const REGINI* entries, DWO
                                  DWORD* error) {
     const std::u16string keyText = key ? key : u"";
     std::shared_ptr<DriverInstance> instance;
-    *error = keyText.empty() || !ValidEntries(entries, count) ? ERROR_INVALID_PARAMETER
-                                                              : Load(keyText, entries, count, param, &instance);
+    *error = keyText.empty() || !ValidEntries(entries, count)
+                 ? ERROR_INVALID_PARAMETER
+                 : Load(keyText, entries, count, param, &instance);
     std::vector<TraceField> fields{{"op", "activate"}, {"key", keyText}, {"ok", *error == ERROR_SUCCESS}};
     if (instance) {
         fields.emplace_back("handle", instance->handle);
@@ -156,7 +159,8 @@ DWORD DeviceManager::WriteActiveKey(DriverInstance& instance, const REGINI* entr
         std::lock_guard lock(mutex_);
         std::snprintf(number, sizeof number, "%02u", nextActive_++);
     }
-    instance.activeKey = std::u16string(kActiveRoot) + u"\\" + std::u16string(number, number + std::strlen(number));
+    instance.activeKey =
+        std::u16string(kActiveRoot) + u"\\" + std::u16string(number, number + std::strlen(number));
     Hive& hive = device_.Registry();
     try {
         hive.Atomically([&] {
@@ -164,7 +168,8 @@ DWORD DeviceManager::WriteActiveKey(DriverInstance& instance, const REGINI* entr
             if (!key) throw std::runtime_error("no active key");
             const uint32_t handle = instance.handle;
             auto set = [&](std::u16string_view name, uint32_t type, std::span<const uint8_t> data) {
-                if (hive.SetValue(*key, name, type, data) != ERROR_SUCCESS) throw std::runtime_error("active value");
+                if (hive.SetValue(*key, name, type, data) != ERROR_SUCCESS)
+                    throw std::runtime_error("active value");
             };
             set(u"Key", REG_SZ, Sz(instance.Key()));
             set(u"Name", REG_SZ, Sz(instance.DeviceName()));
@@ -182,7 +187,8 @@ DWORD DeviceManager::Deactivate(uint32_t handle) {
     std::shared_ptr<DriverInstance> instance;
     {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& i) { return i->handle == handle; });
+        auto it =
+            std::find_if(active_.begin(), active_.end(), [&](const auto& i) { return i->handle == handle; });
         if (it != active_.end()) {
             instance = *it;
             active_.erase(it);
@@ -190,7 +196,8 @@ DWORD DeviceManager::Deactivate(uint32_t handle) {
     }
     if (instance) Remove(instance);
     const DWORD error = instance ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-    device_.TraceLog().Record("driver", {{"op", "deactivate"}, {"handle", handle}, {"ok", instance != nullptr}});
+    device_.TraceLog().Record("driver",
+                              {{"op", "deactivate"}, {"handle", handle}, {"ok", instance != nullptr}});
     return error;
 }
 

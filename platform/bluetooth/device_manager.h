@@ -72,7 +72,8 @@ public:
     void AddDriver(std::shared_ptr<StreamDriver> driver);
 
     // The instance's handle value, or 0 with *error set. Traced as `driver` / `activate`.
-    uint32_t Activate(const char16_t* key, const _REGINI* entries, DWORD count, const void* param, DWORD* error);
+    uint32_t Activate(const char16_t* key, const _REGINI* entries, DWORD count, const void* param,
+                      DWORD* error);
     // ERROR_SUCCESS, or ERROR_INVALID_HANDLE when `handle` names no active instance.
     DWORD Deactivate(uint32_t handle);
     // Every instance ends (a reboot unloads every driver).

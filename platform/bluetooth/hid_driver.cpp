@@ -52,7 +52,8 @@ std::shared_ptr<DriverInstance> HidDriver::Init(unsigned index, const std::u16st
 
 void HidDriver::Deinit(DriverInstance& instance) {
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return i.get() == &instance; });
+    auto it = std::find_if(instances_.begin(), instances_.end(),
+                           [&](const auto& i) { return i.get() == &instance; });
     if (it == instances_.end()) return;
     (*it)->live = false;
     (*it)->reportWindow = 0;
@@ -91,7 +92,8 @@ BOOL HidDriver::Control(HidInstance& instance, DWORD code, const void* in, DWORD
             instance.reportWindow = value;
     }
     device_.TraceLog().Record(
-        "driver", {{"op", "ioctl"}, {"code", code}, {"in", value}, {"size", inSize}, {"ok", error == ERROR_SUCCESS}});
+        "driver",
+        {{"op", "ioctl"}, {"code", code}, {"in", value}, {"size", inSize}, {"ok", error == ERROR_SUCCESS}});
     *returned = 0;
     if (error) {
         SetLastError(error);

@@ -2,7 +2,7 @@
 // an instance serving the stream device "BHI<index>:"; when several instances share an
 // index, the newest one answers. Control code 15 names the window that the instance posts
 // the mouse's reports to: the input argument is the window handle's value itself (input
-// length 4), not the address of a buffer holding it.
+// length 4), not the address of a buffer holding it; the value 0 stops the reports.
 //
 // Installed form of the driver's key (the device image's registry seed writes it):
 //   [HKEY_LOCAL_MACHINE\Software\Microsoft\Bluetooth\Hid\Instance]

@@ -14,7 +14,9 @@ uint32_t Byte(int count) {
     return static_cast<uint8_t>(static_cast<int8_t>(count));
 }
 
-int Signed(uint32_t byte) { return static_cast<int8_t>(static_cast<uint8_t>(byte)); }
+int Signed(uint32_t byte) {
+    return static_cast<int8_t>(static_cast<uint8_t>(byte));
+}
 
 int Step(int& remaining) {
     const int step = std::clamp(remaining, -kMaxReportStep, kMaxReportStep);
@@ -22,15 +24,20 @@ int Step(int& remaining) {
     return step;
 }
 
-int StepsFor(int count) { return (std::abs(count) + kMaxReportStep - 1) / kMaxReportStep; }
+int StepsFor(int count) {
+    return (std::abs(count) + kMaxReportStep - 1) / kMaxReportStep;
+}
 
 }  // namespace
 
 uint32_t ButtonFlag(MouseButton button, bool pressed) {
     switch (button) {
-        case MouseButton::Left: return pressed ? 0x02 : 0x04;
-        case MouseButton::Right: return pressed ? 0x08 : 0x10;
-        case MouseButton::Middle: return pressed ? 0x20 : 0x40;
+        case MouseButton::Left:
+            return pressed ? 0x02 : 0x04;
+        case MouseButton::Right:
+            return pressed ? 0x08 : 0x10;
+        case MouseButton::Middle:
+            return pressed ? 0x20 : 0x40;
     }
     return 0;
 }
@@ -55,8 +62,14 @@ std::vector<WireReport> SplitMotion(int dx, int dy, int wheel) {
     return out;
 }
 
-int ReportWheel(uint32_t wParam) { return Signed(wParam); }
-int ReportDx(uint32_t wParam) { return Signed(wParam >> 16); }
-int ReportDy(uint32_t wParam) { return Signed(wParam >> 24); }
+int ReportWheel(uint32_t wParam) {
+    return Signed(wParam);
+}
+int ReportDx(uint32_t wParam) {
+    return Signed(wParam >> 16);
+}
+int ReportDy(uint32_t wParam) {
+    return Signed(wParam >> 24);
+}
 
 }  // namespace ce

@@ -62,12 +62,14 @@ std::u16string PairedDeviceTree::DeviceKeyPath(std::u16string_view profile, uint
 
 void PairedDeviceTree::Pair(const PairingRecord& r) {
     if (r.address > kAddressMask) throw std::invalid_argument("a Bluetooth address has 48 bits");
-    if (r.name.size() > kMaxName) throw std::invalid_argument("a Bluetooth device name has at most 248 characters");
+    if (r.name.size() > kMaxName)
+        throw std::invalid_argument("a Bluetooth device name has at most 248 characters");
     const BluetoothProfile& profile = ProfileOrThrow(r.profile);
     const bool hid = profile.key == u"HID";
 
     const std::u16string portName = r.portName.value_or(hid ? u"BHI0:" : u"");
-    const uint32_t channel = r.channel.value_or(profile.rfcommChannel ? profile.rfcommChannel : profile.l2capPsm);
+    const uint32_t channel =
+        r.channel.value_or(profile.rfcommChannel ? profile.rfcommChannel : profile.l2capPsm);
     const uint32_t hidSubclass = r.hidSubclass.value_or(hid ? 0x580 : 0);
     std::optional<std::u16string> serviceId = r.serviceId;
     if (!serviceId && profile.serviceClass) serviceId = ServiceUuidText(profile.serviceClass);
@@ -78,8 +80,8 @@ void PairedDeviceTree::Pair(const PairingRecord& r) {
     hive.Atomically([&] {
         Hive::KeyId root = 0, profileKey = 0, key = 0;
         bool created = false;
-        Check(hive.Create(Hive::RootId(HKEY_LOCAL_MACHINE.value), u"software\\microsoft\\bluetooth\\device", u"", &root,
-                          &created),
+        Check(hive.Create(Hive::RootId(HKEY_LOCAL_MACHINE.value), u"software\\microsoft\\bluetooth\\device",
+                          u"", &root, &created),
               "create the device tree");
         SetIfAbsent(hive, root, u"DefaultMtu", kDefaultMtu);
         SetIfAbsent(hive, root, u"DefaultAuth", 0);
@@ -109,19 +111,17 @@ void PairedDeviceTree::Pair(const PairingRecord& r) {
         if (serviceId) sz(u"service_id", *serviceId);
         if (writeSdp) Check(hive.SetValue(key, u"sdp_record", REG_BINARY, sdp), "write the service record");
     });
-    device_.TraceLog().Record("bluetooth", {{"op", "pair"},
-                                            {"address", AddressName(r.address)},
-                                            {"profile", profile.key},
-                                            {"name", r.name}});
+    device_.TraceLog().Record(
+        "bluetooth",
+        {{"op", "pair"}, {"address", AddressName(r.address)}, {"profile", profile.key}, {"name", r.name}});
 }
 
 bool PairedDeviceTree::Unpair(uint64_t address, std::u16string_view profileKey) {
     const BluetoothProfile& profile = ProfileOrThrow(profileKey);
     const bool removed = device_.Registry().DeleteKeyAt(DeviceKeyPath(profile.key, address));
-    device_.TraceLog().Record("bluetooth", {{"op", "unpair"},
-                                            {"address", AddressName(address)},
-                                            {"profile", profile.key},
-                                            {"ok", removed}});
+    device_.TraceLog().Record(
+        "bluetooth",
+        {{"op", "unpair"}, {"address", AddressName(address)}, {"profile", profile.key}, {"ok", removed}});
     return removed;
 }
 

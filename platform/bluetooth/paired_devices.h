@@ -19,8 +19,8 @@ class Device;
 // One device to pair. Values left empty take the stack's choice for the profile (see
 // PairedDeviceTree::Pair); a value that is set is written as given.
 struct PairingRecord {
-    uint64_t address = 0;        // 48-bit device address
-    std::u16string name;         // at most 248 characters, as the air interface allows
+    uint64_t address = 0;  // 48-bit device address
+    std::u16string name;   // at most 248 characters, as the air interface allows
     std::u16string profile = u"HID";
     std::optional<std::u16string> portName;
     std::optional<uint32_t> channel;
@@ -30,13 +30,14 @@ struct PairingRecord {
     std::optional<uint32_t> auth;
     std::optional<uint32_t> encrypt;
     std::optional<uint32_t> mtu;
-    std::optional<std::u16string> serviceId;       // braced GUID text
+    std::optional<std::u16string> serviceId;        // braced GUID text
     std::optional<std::vector<uint8_t>> sdpRecord;  // SDP attribute list
 };
 
 class PairedDeviceTree {
 public:
-    static constexpr std::u16string_view kRoot = u"HKEY_LOCAL_MACHINE\\software\\microsoft\\bluetooth\\device";
+    static constexpr std::u16string_view kRoot =
+        u"HKEY_LOCAL_MACHINE\\software\\microsoft\\bluetooth\\device";
     static constexpr uint32_t kDefaultMtu = 672;  // L2CAP's default MTU
     static constexpr size_t kMaxName = 248;
 

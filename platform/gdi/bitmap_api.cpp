@@ -1,15 +1,43 @@
-// Loading bitmaps from a module's resources, and deleting drawing objects.
+// Bitmaps: loading them from a module's resources and making them for drawing.
 #include <string>
 
 #include "ce/base.h"
 #include "ce/gdi.h"
 #include "ce/resources.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/drawing_target.h"
+#include "platform/gdi/graphics.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/resources.h"
 
 using namespace ce;
+
+namespace {
+
+// The screen's depth as GetDeviceCaps states it; pixels keep their full colour regardless.
+constexpr int kScreenBits = 16;
+// Larger than any screen of the device by far: a request beyond it cannot be met.
+constexpr int kLargestSide = 4096;
+
+bool FaultOrBadSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return true;
+    }
+    if (width > kLargestSide || height > kLargestSide ||
+        Device::Current().Faults().Hit(fault::kBitmapCreate)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return true;
+    }
+    return false;
+}
+
+HBITMAP Publish(std::shared_ptr<Bitmap> bitmap) {
+    return HBITMAP(Device::Current().Handles().Insert(std::move(bitmap), CurrentProcessId()));
+}
+
+}  // namespace
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     uint32_t error = 0;
@@ -24,16 +52,51 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return HBITMAP(Device::Current().Handles().Insert(bitmap, CurrentProcessId()));
+    return Publish(std::move(bitmap));
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
-    Device& d = Device::Current();
-    auto found = d.Handles().Lookup(object.value);
-    if (!found || !dynamic_cast<Bitmap*>(found.get())) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+// Width or height of 0 or less is refused (ERROR_INVALID_PARAMETER); so is a size no memory
+// could hold, or any size while the fault "gdi.bitmap" is armed (ERROR_NOT_ENOUGH_MEMORY).
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    auto context = FindDC(dc);
+    if (!context) return nullptr;
+    int bits = kScreenBits;
+    if (context->IsMemory()) {
+        std::lock_guard lock(Gdi().Mutex());
+        if (const Bitmap* selected = context->SelectedBitmap()) bits = selected->BitsPerPixel();
     }
-    d.Handles().Close(object.value);
-    return TRUE;
+    if (FaultOrBadSize(width, height)) return nullptr;
+    return Publish(std::make_shared<Bitmap>(width, height, bits));
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    if (planes != 1 ||
+        (bitsPerPixel != 1 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (FaultOrBadSize(width, height)) return nullptr;
+    auto bitmap = std::make_shared<Bitmap>(width, height, static_cast<int>(bitsPerPixel));
+    if (bits) {
+        const auto* data = static_cast<const uint8_t*>(bits);
+        size_t stride = ((static_cast<size_t>(width) * bitsPerPixel + 15) / 16) * 2;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = data + stride * static_cast<size_t>(y);
+            for (int x = 0; x < width; ++x) {
+                uint32_t rgb = 0;
+                if (bitsPerPixel == 1) {
+                    rgb = (row[x / 8] >> (7 - x % 8)) & 1 ? 0xFFFFFF : 0;
+                } else if (bitsPerPixel == 16) {
+                    unsigned v = row[x * 2] | row[x * 2 + 1] << 8;
+                    rgb = ((v >> 11) & 31) * 255 / 31 << 16 | ((v >> 5) & 63) * 255 / 63 << 8 |
+                          (v & 31) * 255 / 31;
+                } else {
+                    const uint8_t* px = row + static_cast<size_t>(x) * (bitsPerPixel / 8);
+                    rgb = static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0];
+                }
+                bitmap->Set(x, y, rgb);
+            }
+        }
+    }
+    return Publish(std::move(bitmap));
 }

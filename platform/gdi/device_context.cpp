@@ -2,36 +2,94 @@
 
 #include "ce/gdi.h"
 #include "ce/user.h"
+#include "platform/gdi/color.h"
+#include "platform/gdi/drawing_target.h"
+#include "platform/gdi/graphics.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 
 using namespace ce;
 
-HDC GetDC(HWND hwnd) {
-    auto& ws = Gwes();
+DeviceContext::~DeviceContext() {
+    // Only counters change here: a context may end inside the handle table's lock.
+    SelectBitmap(0, nullptr);
+    SelectBrush(0, nullptr);
+    SelectPen(0, nullptr);
+    SelectFont(0, nullptr);
+}
+
+namespace ce {
+
+// A new context holds the white brush, the black pen and the system font, and a memory
+// context the 1 x 1 monochrome bitmap, as on the device.
+HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit) {
+    Device& device = Device::Current();
+    Graphics& g = device.Graphics();
+    uint32_t pid = CurrentProcessId();
+    auto dc = std::make_shared<DeviceContext>(target, window, pid);
+    if (limit) dc->LimitTo(*limit);
+    auto& handles = device.Handles();
+    {
+        std::lock_guard lock(g.Mutex());
+        dc->SelectBrush(g.Stock(WHITE_BRUSH), handles.Get<Brush>(g.Stock(WHITE_BRUSH)));
+        dc->SelectPen(g.Stock(BLACK_PEN), handles.Get<Pen>(g.Stock(BLACK_PEN)));
+        dc->SelectFont(g.Stock(SYSTEM_FONT), handles.Get<Font>(g.Stock(SYSTEM_FONT)));
+        if (target == DeviceContext::Target::Memory)
+            dc->SelectBitmap(g.DefaultBitmap(), handles.Get<Bitmap>(g.DefaultBitmap()));
+    }
+    return HDC(handles.Insert(dc, pid));
+}
+
+}  // namespace ce
+
+namespace {
+
+HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
     if (hwnd) {
+        auto& ws = Gwes();
         auto lock = ws.Lock();
         if (!ws.Find(hwnd.value)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
     }
-    uint32_t pid = CurrentProcessId();
-    return HDC(ws.Dev().Handles().Insert(std::make_shared<DeviceContext>(hwnd.value, pid), pid));
+    return NewDeviceContext(hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
 }
 
-// 1 when the context was released; 0 for a handle that is not a device context or that was
-// obtained for another window.
+// The drawing state of a context, changed under the graphics lock.
+template <class F>
+auto WithState(HDC handle, F change, decltype(change(std::declval<DeviceContext&>())) failed) {
+    auto dc = FindDC(handle);
+    if (!dc) return failed;
+    std::lock_guard lock(Gdi().Mutex());
+    return change(*dc);
+}
+
+}  // namespace
+
+// Drawing on a window's context changes only what of the window shows on the screen at the
+// time of each call; a window hidden behind others draws on its visible part only.
+HDC GetDC(HWND hwnd) {
+    return WindowContext(hwnd, DeviceContext::Target::Client);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+    return WindowContext(hwnd, DeviceContext::Target::Window);
+}
+
+// 1 when the context was released; 0 for a handle that is not a device context, a memory
+// context (DeleteDC ends those), or one obtained for another window.
 int ReleaseDC(HWND hwnd, HDC dc) {
-    Device& device = Gwes().Dev();
+    Device& device = Device::Current();
     auto context = device.Handles().Get<DeviceContext>(dc.value);
-    if (!context || (hwnd && context->Window() != hwnd.value)) return 0;
+    if (!context || context->IsMemory() || (hwnd && context->Window() != hwnd.value)) return 0;
     return device.Handles().Close(dc.value) ? 1 : 0;
 }
 
 // Every context on the device reports the screen it ends up on: a 16-bit colour panel of
-// 96 dots per inch (192 on a VGA screen).
+// 96 dots per inch (192 on a VGA screen). The framebuffer keeps each pixel's full 24-bit
+// colour all the same, so what a program draws reads back exactly.
 int GetDeviceCaps(HDC dc, int index) {
     auto& ws = Gwes();
     if (!ws.Dev().Handles().Get<DeviceContext>(dc.value)) {
@@ -69,4 +127,89 @@ int GetDeviceCaps(HDC dc, int index) {
         default:
             return 0;
     }
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (dc && !FindDC(dc)) return nullptr;
+    return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
+}
+
+BOOL DeleteDC(HDC dc) {
+    Device& device = Device::Current();
+    auto context = FindDC(dc);
+    if (!context) return FALSE;
+    if (!context->IsMemory()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return device.Handles().Close(dc.value) ? TRUE : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    Device& device = Device::Current();
+    auto context = FindDC(dc);
+    if (!context) return nullptr;
+    auto found = device.Handles().Lookup(object.value);
+    std::lock_guard lock(Gdi().Mutex());
+    if (auto bitmap = std::dynamic_pointer_cast<Bitmap>(found)) {
+        // A bitmap is drawn on through one memory context at a time; the stock 1 x 1 bitmap that
+        // every memory context starts with is the exception.
+        bool elsewhere = bitmap->SelectedCount() > 0 && context->SelectedBitmap() != bitmap.get();
+        if (!context->IsMemory() || (elsewhere && !bitmap->IsStock())) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return HGDIOBJ(context->SelectBitmap(object.value, std::move(bitmap)));
+    }
+    if (auto brush = std::dynamic_pointer_cast<Brush>(found))
+        return HGDIOBJ(context->SelectBrush(object.value, std::move(brush)));
+    if (auto pen = std::dynamic_pointer_cast<Pen>(found))
+        return HGDIOBJ(context->SelectPen(object.value, std::move(pen)));
+    if (auto font = std::dynamic_pointer_cast<Font>(found))
+        return HGDIOBJ(context->SelectFont(object.value, std::move(font)));
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return WithState(
+        dc, [&](DeviceContext& c) { return std::exchange(c.textColor, color & 0xFFFFFF); }, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC dc) {
+    return WithState(
+        dc, [](DeviceContext& c) { return c.textColor; }, CLR_INVALID);
+}
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    return WithState(
+        dc, [&](DeviceContext& c) { return std::exchange(c.bkColor, color & 0xFFFFFF); }, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC dc) {
+    return WithState(
+        dc, [](DeviceContext& c) { return c.bkColor; }, CLR_INVALID);
+}
+
+int SetBkMode(HDC dc, int mode) {
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WithState(
+        dc, [&](DeviceContext& c) { return std::exchange(c.bkMode, mode); }, 0);
+}
+int GetBkMode(HDC dc) {
+    return WithState(
+        dc, [](DeviceContext& c) { return c.bkMode; }, 0);
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+    if (mode < BLACKONWHITE || mode > HALFTONE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WithState(
+        dc, [&](DeviceContext& c) { return std::exchange(c.stretchMode, mode); }, 0);
+}
+int GetStretchBltMode(HDC dc) {
+    return WithState(
+        dc, [](DeviceContext& c) { return c.stretchMode; }, 0);
 }

@@ -1,25 +1,101 @@
-// A device context: a handle-table object naming what it draws on — the screen, or a
-// window's client area. Drawing state is added here as the drawing functions arrive.
+// A device context: a handle-table object naming what it draws on — the whole screen, a
+// window's client area (GetDC, BeginPaint), a whole window (GetWindowDC) or the bitmap
+// selected into a memory context — and the drawing state programs set on it. What it draws
+// on is fixed at creation; the state below is guarded by the graphics lock (Graphics::Mutex).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "ce/base.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/gdi_object.h"
 #include "platform/kernel/handle_table.h"
 
 namespace ce {
 
 class DeviceContext : public KernelObject {
 public:
-    DeviceContext(uint32_t window, uint32_t process) : window_(window), process_(process) {}
+    enum class Target { Screen, Client, Window, Memory };
+
+    // GetDC's context: the screen (window 0) or a window's client area.
+    DeviceContext(uint32_t window, uint32_t process)
+        : target_(window ? Target::Client : Target::Screen), window_(window), process_(process) {}
+    DeviceContext(Target target, uint32_t window, uint32_t process)
+        : target_(target), window_(window), process_(process) {}
+    ~DeviceContext() override;
     const char* Kind() const override { return "dc"; }
 
-    bool IsScreen() const { return window_ == 0; }
+    Target TargetKind() const { return target_; }
+    bool IsScreen() const { return target_ == Target::Screen; }
+    bool IsMemory() const { return target_ == Target::Memory; }
     uint32_t Window() const { return window_; }
     uint32_t Process() const { return process_; }
 
+    // BeginPaint's context draws only inside the update rectangle (client coordinates).
+    void LimitTo(const RECT& clientArea) {
+        limited_ = true;
+        limit_ = clientArea;
+    }
+    bool Limited() const { return limited_; }
+    const RECT& Limit() const { return limit_; }
+
+    // --- Drawing state, with the graphics lock held ----------------------------------------
+
+    // Selects an object of its kind in place of the current one; the previous handle.
+    uint32_t SelectBitmap(uint32_t handle, std::shared_ptr<Bitmap> bitmap) {
+        return Swap(bitmap_, handle, std::move(bitmap));
+    }
+    uint32_t SelectBrush(uint32_t handle, std::shared_ptr<Brush> brush) {
+        return Swap(brush_, handle, std::move(brush));
+    }
+    uint32_t SelectPen(uint32_t handle, std::shared_ptr<Pen> pen) {
+        return Swap(pen_, handle, std::move(pen));
+    }
+    uint32_t SelectFont(uint32_t handle, std::shared_ptr<Font> font) {
+        return Swap(font_, handle, std::move(font));
+    }
+
+    Bitmap* SelectedBitmap() const { return bitmap_.object.get(); }
+    std::shared_ptr<Bitmap> SelectedBitmapShared() const { return bitmap_.object; }
+    const Brush* SelectedBrush() const { return brush_.object.get(); }
+    const Pen* SelectedPen() const { return pen_.object.get(); }
+
+    uint32_t textColor = 0x000000;  // COLORREF
+    uint32_t bkColor = 0xFFFFFF;    // COLORREF
+    int bkMode = 2;                 // OPAQUE
+    int stretchMode = 1;            // BLACKONWHITE
+    POINT penPosition{};
+
 private:
-    uint32_t window_;  // 0 for the screen
+    template <class T>
+    struct Slot {
+        uint32_t handle = 0;
+        std::shared_ptr<T> object;
+    };
+    template <class T>
+    static uint32_t Swap(Slot<T>& slot, uint32_t handle, std::shared_ptr<T> object) {
+        uint32_t previous = slot.handle;
+        if (object) object->Selected();
+        if (slot.object) slot.object->Deselected();
+        slot.handle = handle;
+        slot.object = std::move(object);
+        return previous;
+    }
+
+    Target target_;
+    uint32_t window_;  // 0 for the screen and memory contexts
     uint32_t process_;
+    bool limited_ = false;
+    RECT limit_{};
+    Slot<Bitmap> bitmap_;
+    Slot<Brush> brush_;
+    Slot<Pen> pen_;
+    Slot<Font> font_;
 };
+
+// Makes a context with the device's first objects selected and puts it in the handle table
+// for the calling process; `limit` (client coordinates) confines a painting context.
+HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit);
 
 }  // namespace ce

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ce/user.h"
+#include "platform/gdi/painting.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
@@ -770,13 +771,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return w ? static_cast<LRESULT>(w->title.size()) : 0;
         }
         case WM_PAINT:
-            ws.TakeUpdate(hwnd.value, nullptr, nullptr);
-            return 0;
-        case WM_ERASEBKGND: {
-            auto lock = ws.Lock();
-            auto w = ws.Find(hwnd.value);
-            return w && w->cls->info.hbrBackground ? 1 : 0;
-        }
+            return DefaultPaint(hwnd);
+        case WM_ERASEBKGND:
+            return DefaultEraseBackground(hwnd, HDC(static_cast<uint32_t>(wParam)));
         case WM_WINDOWPOSCHANGED: {
             auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
             if (!pos) return 0;

@@ -9,6 +9,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/sync_objects.h"
+#include "platform/programs/ctlpnl.h"
 #include "platform/programs/shell32.h"
 
 namespace ce {
@@ -55,6 +56,7 @@ KernelLock WindowSystem::Lock() {
 void InstallWindowSystem(Device& device) {
     auto ws = std::make_shared<WindowSystem>(device);
     RegisterShellProgram(device.Processes());
+    RegisterControlPanel(device);
     // The hooks hold the window system: it lives exactly as long as the device's kernel.
     device.Processes().AddProcessExitHook([ws](Process& process) { ws->ProcessExiting(process); });
     device.Processes().AddBootHook([ws] {

@@ -15,3 +15,5 @@
 #include "ce/user.h"
 #include "ce/gdi.h"
 #include "ce/bluetooth.h"
+#include "ce/cpl.h"
+#include "ce/controls.h"

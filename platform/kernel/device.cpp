@@ -8,6 +8,7 @@
 
 #include "platform/bluetooth/bluetooth.h"
 #include "platform/filesys/object_store.h"
+#include "platform/gdi/graphics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/system_info.h"
@@ -43,6 +44,7 @@ Device::Device(DeviceConfig config) : config_(std::move(config)), clock_(config_
         info_ = std::make_unique<SystemInfo>();
         kernel_ = std::make_unique<Kernel>(*this);
         bluetooth_ = std::make_unique<ce::Bluetooth>(*this);
+        graphics_ = std::make_unique<ce::Graphics>(*this);
     } catch (...) {
         gCurrent = nullptr;
         throw;

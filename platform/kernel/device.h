@@ -21,6 +21,7 @@ class Scheduler;
 class Kernel;
 class SystemInfo;
 class Bluetooth;
+class Graphics;
 
 struct DeviceConfig {
     // Host folder holding the device's object store and registry hive; empty for a
@@ -58,6 +59,7 @@ public:
     Kernel& Processes() { return *kernel_; }
     SystemInfo& Info() { return *info_; }
     ce::Bluetooth& Bluetooth() { return *bluetooth_; }
+    ce::Graphics& Graphics() { return *graphics_; }  // the screen and the drawing objects
 
 private:
     DeviceConfig config_;
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<SystemInfo> info_;
     std::unique_ptr<Kernel> kernel_;
     std::unique_ptr<ce::Bluetooth> bluetooth_;  // radio, stack, HID driver, mouse
+    std::unique_ptr<ce::Graphics> graphics_;    // framebuffer, stock objects, message boxes
 };
 
 }  // namespace ce

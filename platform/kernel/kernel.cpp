@@ -16,7 +16,6 @@ std::u16string Lower(std::u16string s) {
     return s;
 }
 
-constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 
 }  // namespace
@@ -80,10 +79,13 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
         SetCurrentThread(raw);
         uint32_t code = 0;
         try {
+            // Only a suspended thread waits before it starts; any other thread runs its body
+            // even when asked to end meanwhile, so a program's main thread always ends its process.
             {
                 auto l = sched.Lock();
-                sched.WaitUntil(
-                    l, *raw, [raw] { return !raw->suspended; }, Scheduler::kForever);
+                if (raw->suspended)
+                    sched.WaitUntil(
+                        l, *raw, [raw] { return !raw->suspended; }, Scheduler::kForever);
             }
             code = body();
         } catch (const ThreadUnwind& unwind) {
@@ -209,40 +211,60 @@ void Kernel::RunProgram(Process& process, const BuiltinProgram* builtin, const s
     EndProcess(process, normal, code);
 }
 
+// Runs `step` on the ending process's main thread; a process already ending ignores further
+// requests to end it, and a step cut short by one leaves the rest of the ending to run.
+template <class Step>
+static bool RunWhileEnding(Scheduler& sched, Thread* self, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const ThreadUnwind&) {
+        auto lock = sched.Lock();
+        self->endRequested = false;
+        return false;
+    }
+}
+
 void Kernel::EndProcess(Process& process, bool normal, uint32_t exitCode) {
     Thread* self = CurrentThread();
-    {
-        auto lock = device_.Sched().Lock();
-        for (auto& t : process.threads) {
-            if (t.get() == self || t->finished) continue;
-            t->endRequested = true;
-            t->endCode = exitCode;
-            device_.Sched().Interrupt(*t);
-        }
-        device_.Sched().WaitUntil(
-            lock, *self,
-            [&] {
-                return std::all_of(process.threads.begin(), process.threads.end(),
-                                   [&](const auto& t) { return t.get() == self || t->finished; });
-            },
-            Scheduler::kForever);
+    Scheduler& sched = device_.Sched();
+    bool othersGone = false;
+    while (!othersGone) {
+        othersGone = RunWhileEnding(sched, self, [&] {
+            auto lock = sched.Lock();
+            for (auto& t : process.threads) {
+                if (t.get() == self || t->finished) continue;
+                t->endRequested = true;
+                t->endCode = exitCode;
+                sched.Interrupt(*t);
+            }
+            sched.WaitUntil(
+                lock, *self,
+                [&] {
+                    return std::all_of(process.threads.begin(), process.threads.end(),
+                                       [&](const auto& t) { return t.get() == self || t->finished; });
+                },
+                Scheduler::kForever);
+        });
     }
     if (normal) {
         std::vector<void (*)()> steps;
         {
-            auto lock = device_.Sched().Lock();
+            auto lock = sched.Lock();
             steps.swap(process.exitSteps);
         }
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
+        RunWhileEnding(sched, self, [&] {
+            for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
+        });
     }
-    for (auto& hook : exitHooks_) hook(process);
-    loader_.UnloadAll(process, normal);
+    for (auto& hook : exitHooks_) RunWhileEnding(sched, self, [&] { hook(process); });
+    RunWhileEnding(sched, self, [&] { loader_.UnloadAll(process, normal); });
     device_.Handles().CloseOwnedBy(process.Id());
     {
-        auto lock = device_.Sched().Lock();
+        auto lock = sched.Lock();
         process.exitCode = exitCode;
         process.exited = true;
-        device_.Sched().WakeAll();
+        sched.WakeAll();
     }
     device_.TraceLog().Record("process", {{"op", "exit"},
                                           {"pid", process.Id()},

@@ -36,6 +36,14 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
+std::u16string Folded(std::u16string path) {
+    for (auto& c : path) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c == u'/') c = u'\\';
+    }
+    return path;
+}
+
 std::u16string FileNameOf(const std::u16string& path) {
     auto slash = path.find_last_of(u"\\/");
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
@@ -50,7 +58,35 @@ std::u16string ResolveModulePath(const std::u16string& name) {
 }
 
 void* Module::Symbol(const char* name) const {
+    if (builtin) {
+        auto it = builtin->exports.find(name);
+        return it == builtin->exports.end() ? nullptr : it->second;
+    }
     return library ? dlsym(library, name) : nullptr;
+}
+
+void Loader::RegisterBuiltinLibrary(const std::u16string& devicePath,
+                                    std::shared_ptr<const BuiltinLibrary> library) {
+    std::lock_guard lock(mutex_);
+    builtins_[Folded(devicePath)] = std::move(library);
+}
+
+std::shared_ptr<Module> Loader::MapBuiltin(Process& process, const std::u16string& devicePath,
+                                           std::shared_ptr<const BuiltinLibrary> library, uint32_t* error) {
+    auto host = device_.Store().HostPath(devicePath);
+    std::error_code ec;
+    if (!host || !std::filesystem::is_regular_file(*host, ec)) {
+        if (error) *error = kErrorModNotFound;
+        return nullptr;
+    }
+    auto module = std::make_shared<Module>();
+    module->devicePath = CanonicalPath(devicePath);
+    module->process = &process;
+    module->builtin = std::move(library);
+    module->handle = device_.Handles().Insert(module, process.Id());
+    std::lock_guard lock(mutex_);
+    modules_.push_back(module);
+    return module;
 }
 
 bool Loader::Exists(const std::u16string& devicePath, uint32_t* error) {
@@ -139,7 +175,13 @@ std::shared_ptr<Module> Loader::LoadLibrary(Process& process, const std::u16stri
         if (error) *error = kErrorModNotFound;
         return nullptr;
     }
-    auto module = Map(process, path, false, error);
+    std::shared_ptr<const BuiltinLibrary> builtin;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = builtins_.find(Folded(path)); it != builtins_.end()) builtin = it->second;
+    }
+    auto module =
+        builtin ? MapBuiltin(process, path, std::move(builtin), error) : Map(process, path, false, error);
     if (!module) return nullptr;
     using Entry = int (*)(HANDLE, DWORD, LPVOID);
     if (auto entry = reinterpret_cast<Entry>(module->Symbol("DllMain"))) {
@@ -210,7 +252,7 @@ void Loader::UnloadAll(Process& process, bool runExitSteps) {
 void Loader::Unmap(const std::shared_ptr<Module>& module, bool) {
     if (module->library) dlclose(module->library);
     std::error_code ec;
-    std::filesystem::remove(module->image, ec);
+    if (!module->image.empty()) std::filesystem::remove(module->image, ec);
     device_.Handles().Close(module->handle);
     std::lock_guard lock(mutex_);
     module->library = nullptr;

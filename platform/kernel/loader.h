@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,13 @@ namespace ce {
 class Device;
 class Process;
 
+// A library of the system image: its code is part of the platform, so nothing is mapped and
+// its exports are the platform's own functions. Its file in \Windows is the ROM entry that
+// directory listings show; the library loads only while that entry exists.
+struct BuiltinLibrary {
+    std::map<std::string, void*> exports;
+};
+
 class Module : public KernelObject {
 public:
     const char* Kind() const override { return "module"; }
@@ -29,6 +37,7 @@ public:
     Process* process = nullptr;
     bool program = false;
     int references = 1;
+    std::shared_ptr<const BuiltinLibrary> builtin;  // set for a library of the system image
     // Its compiled resources, parsed on first use.
     mutable ModuleResources resources;
 
@@ -45,6 +54,9 @@ public:
     // LoadLibraryW: a bare file name resolves in \Windows; a loaded module gains a reference.
     std::shared_ptr<Module> LoadLibrary(Process& process, const std::u16string& name, uint32_t* error);
     bool FreeLibrary(Process& process, uint32_t handle);
+    // Makes the library at `devicePath` one of the system image (see BuiltinLibrary).
+    void RegisterBuiltinLibrary(const std::u16string& devicePath,
+                                std::shared_ptr<const BuiltinLibrary> library);
     std::shared_ptr<Module> Find(uint32_t handle);
     // True when a runnable module file is at the device path; otherwise sets the error.
     bool Exists(const std::u16string& devicePath, uint32_t* error);
@@ -56,10 +68,13 @@ public:
 
 private:
     void Unmap(const std::shared_ptr<Module>& module, bool runExitSteps);
+    std::shared_ptr<Module> MapBuiltin(Process& process, const std::u16string& devicePath,
+                                       std::shared_ptr<const BuiltinLibrary> library, uint32_t* error);
 
     Device& device_;
     std::mutex mutex_;
     std::vector<std::shared_ptr<Module>> modules_;
+    std::map<std::u16string, std::shared_ptr<const BuiltinLibrary>> builtins_;  // by folded path
     uint32_t nextImage_ = 1;
 };
 

@@ -1,7 +1,8 @@
 // The shell: a program like any other on the device's API. It owns the desktop window
 // ("DesktopExplorerWindow", full screen, behind everything when it starts) and runs its
 // message loop until the device shuts down. The desktop follows the screen when the
-// display turns, and closing it does nothing.
+// display turns, paints itself in one plain light colour wherever it shows, and closing it
+// does nothing.
 #include "platform/programs/shell32.h"
 
 #include <windows.h>
@@ -24,6 +25,18 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             if (wParam == SETTINGCHANGE_RESET)
                 MoveWindow(hwnd, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
             return 0;
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT fills everything it is asked to
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            if (HDC dc = BeginPaint(hwnd, &ps)) {
+                HBRUSH background = CreateSolidBrush(kDesktopColour);
+                FillRect(dc, &ps.rcPaint, background);
+                DeleteObject(background);
+                EndPaint(hwnd, &ps);
+            }
+            return 0;
+        }
         case WM_CLOSE:
             return 0;  // the desktop stays
         case WM_DESTROY:
@@ -37,7 +50,7 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 int ShellMain(const std::u16string&) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DesktopProc;
-    wc.hbrBackground = HBRUSH(COLOR_BACKGROUND + 1);
+    wc.hbrBackground = nullptr;  // it paints its own background
     wc.lpszClassName = kDesktopClass;
     if (!RegisterClassW(&wc)) return static_cast<int>(GetLastError());
     HWND desktop = CreateWindowExW(0, kDesktopClass, u"Desktop", 0, 0, 0, GetSystemMetrics(SM_CXSCREEN),

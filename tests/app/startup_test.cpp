@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "platform/bluetooth/bluetooth_probe.h"
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/reg_file.h"
@@ -87,6 +88,9 @@ TEST_F(TrayTest, AutoStartTranslatesEveryReportInOrderDuringATapAndHold) {
         "[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad\\1]\n\"NumVal\"=dword:00000008\n"
         "[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad\\ShowTray]\n\"NumVal\"=dword:00000001\n"
         "[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad\\Speed]\n\"NumVal\"=dword:00000003\n");
+    ce::probe::bt::SetRadioMode(1);
+    ce::probe::bt::PairMouse();
+    ce::probe::bt::InstallHidDriver();
     StartTray();
     HWND window = MainWindow();
     UINT report = RegisterWindowMessageW(TEXT("Wanderpad.Halvern.Data"));

@@ -549,7 +549,8 @@ TEST_F(WindowTest, PaintComesLastAndUntilValidated) {
     EXPECT_EQ(u.bottom, 4);
     PostMessageW(w, WM_USER, 0, 0);
     Pump();
-    EXPECT_EQ(Log().Of(w), (Sequence{WM_USER, WM_PAINT}));
+    // The default painting erases inside WM_PAINT after an erasing invalidation.
+    EXPECT_EQ(Log().Of(w), (Sequence{WM_USER, WM_PAINT, WM_ERASEBKGND}));
 
     Log().Clear();
     InvalidateRect(w, nullptr, FALSE);

@@ -534,7 +534,10 @@ TEST_F(FileApiTest, StreamDeviceNamesOpenDriversNotFiles) {
 
     std::vector<ce::StoreEntry> entries;
     ASSERT_EQ(store().List(u"\\", &entries), 0u);
-    EXPECT_EQ(entries.size(), 1u) << "no device name became a file";
+    std::vector<std::u16string> names;
+    for (const auto& e : entries)
+        if (e.name != u"Windows") names.push_back(e.name);  // the system's own folder
+    EXPECT_EQ(names, std::vector<std::u16string>{u"plain.txt"}) << "no device name became a file";
     EXPECT_EQ(Open(TEXT("BHI10:"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE) << "not a device name";
     EXPECT_LAST_ERROR(ERROR_INVALID_NAME);
 }

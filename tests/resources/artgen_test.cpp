@@ -104,7 +104,7 @@ TEST_F(ArtgenTest, AFaultyDescriptionIsRefusedWithItsLine) {
     } cases[] = {
         {"size 16 16\nrect 0 0 10 #FFFFFF\n", "line 2"},
         {"size 0 16\n", "line 1"},
-        {"size 300 300\n", "line 1"},
+        {"size 5000 5000\n", "line 1"},
         {"size 16 16\nrect 10 10 5 5 #FFFFFF\n", "line 2: the box"},
         {"size 16 16\n\n# comment\nellipse 0 0 10 10 #GG0000\n", "line 4"},
         {"size 16 16\nblob 1 2\n", "unknown word 'blob'"},

@@ -142,8 +142,8 @@ bool Parse(const std::string& text, Description* out, std::string* error) {
         const std::string& verb = words[0];
         if (verb == "size") {
             int w = 0, h = 0;
-            if (words.size() != 3 || !ParseInt(words[1], 1, 256, &w) || !ParseInt(words[2], 1, 256, &h))
-                return fail("expected: size <width 1..256> <height 1..256>");
+            if (words.size() != 3 || !ParseInt(words[1], 1, 4096, &w) || !ParseInt(words[2], 1, 4096, &h))
+                return fail("expected: size <width 1..4096> <height 1..4096>");
             d.sizes.emplace_back(w, h);
         } else if (verb == "background") {
             if (words.size() != 2 || !ParseColour(words[1], &d.background))

@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     std::string ext = target.extension().string();
     if (ext == ".ico") {
+        for (auto [w, h] : description.sizes)
+            if (w > 256 || h > 256) {
+                std::fprintf(stderr, "%s: an icon image is at most 256 x 256 pixels\n", argv[1]);
+                return 1;
+            }
         std::vector<artgen::Image> images;
         for (auto [w, h] : description.sizes) images.push_back(artgen::Render(description, w, h));
         bytes = artgen::EncodeIco(images);

@@ -1,0 +1,49 @@
+// From a device context to the pixels it changes: the surface (the framebuffer or the
+// bitmap selected into a memory context), where the context's (0, 0) lies on it, and the
+// region drawing may touch. Window geometry is read first, under the kernel lock; the
+// surface is then taken under the graphics lock, so a window that moves between two calls
+// is drawn where it is at each call.
+#pragma once
+
+#include <memory>
+
+#include "ce/base.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/graphics.h"
+#include "platform/gdi/region.h"
+
+namespace ce {
+
+struct DcGeometry {
+    bool valid = false;  // false when the window is gone
+    int screenWidth = 0;
+    int screenHeight = 0;
+    POINT origin{};
+    Region clip;  // screen coordinates; unused for a memory context
+};
+
+struct DrawTarget {
+    Bitmap* surface = nullptr;
+    bool screen = false;
+    POINT origin{};
+    Region clip;  // surface coordinates
+    explicit operator bool() const { return surface != nullptr; }
+};
+
+// The context behind a handle, with ERROR_INVALID_HANDLE set when there is none.
+std::shared_ptr<DeviceContext> FindDC(HDC dc);
+// Without any lock held (takes the kernel lock for screen and window contexts).
+DcGeometry GeometryOf(const DeviceContext& dc);
+// With the graphics lock held.
+DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry);
+
+// A context ready to draw on: looked up, its geometry read; take the graphics lock, then Target().
+struct Drawing {
+    std::shared_ptr<DeviceContext> dc;
+    DcGeometry geometry;
+    explicit Drawing(HDC handle);
+    explicit operator bool() const { return dc && (dc->IsMemory() || geometry.valid); }
+    DrawTarget Target(Graphics& g) const { return TargetOf(g, *dc, geometry); }
+};
+
+}  // namespace ce

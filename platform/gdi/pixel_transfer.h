@@ -1,0 +1,37 @@
+// The one loop every copying call runs: each destination pixel inside the clip region takes
+// the source pixel nearest below-left of its place in the source rectangle (nearest
+// neighbour, rounding down: shrinking by half takes every other pixel from the first one),
+// combined with the destination and the pattern by a raster operation. Source pixels outside
+// their surface, and with a transparent colour the pixels of that colour, leave the
+// destination as it is. A negative width or height mirrors, as StretchBlt does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/gdi/drawing_target.h"
+
+namespace ce {
+
+struct TransferSource {
+    const Bitmap* surface = nullptr;  // null for operations without a source
+    bool screen = false;
+    POINT origin{};
+};
+
+struct Transfer {
+    int x = 0, y = 0, width = 0, height = 0;  // destination, in its context's coordinates
+    int sx = 0, sy = 0, sw = 0, sh = 0;       // source, in its context's coordinates
+    uint32_t rop = 0;
+    std::optional<uint32_t> transparent;  // 0x00RRGGBB
+    std::optional<uint32_t> pattern;      // the destination context's brush, when it paints
+};
+
+bool UsesSource(uint32_t rop);
+bool UsesPattern(uint32_t rop);
+bool KnownRop(uint32_t rop);
+
+// With the graphics lock held; counts what it reads and writes of the framebuffer.
+void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& src, Transfer t);
+
+}  // namespace ce

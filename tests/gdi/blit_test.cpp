@@ -1,0 +1,259 @@
+// Copying pixels: BitBlt, StretchBlt and TransparentImage between memory contexts and the
+// screen, clipping to both surfaces, single pixels, and what the framebuffer counts.
+#include "tests/gdi/gdi_fixture.h"
+
+namespace {
+
+using gdi_test::GdiTest;
+using gdi_test::kBlack;
+using gdi_test::kBlue;
+using gdi_test::kGreen;
+using gdi_test::kMagenta;
+using gdi_test::kRed;
+using gdi_test::kWhite;
+
+// A 4 x 4 source whose pixels all differ, with magenta at (1, 1) and (2, 3).
+COLORREF SourceColour(int x, int y) {
+    if ((x == 1 && y == 1) || (x == 2 && y == 3)) return kMagenta;
+    return RGB(10 + x * 40, 20 + y * 40, 0x30);
+}
+
+class BlitTest : public GdiTest {
+protected:
+    void SetUp() override {
+        GdiTest::SetUp();
+        src = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        srcBitmap = CreateCompatibleBitmap(screen, 4, 4);
+        ReleaseDC(nullptr, screen);
+        oldSrc = SelectObject(src, srcBitmap);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(SetPixel(src, x, y, SourceColour(x, y)), SourceColour(x, y));
+    }
+    void TearDown() override {
+        SelectObject(src, oldSrc);
+        DeleteDC(src);
+        DeleteObject(srcBitmap);
+        GdiTest::TearDown();
+    }
+    HDC src{};
+    HBITMAP srcBitmap{};
+    HGDIOBJ oldSrc{};
+};
+
+struct StretchCase {
+    const char* name;
+    int width, height;  // drawn from the whole 4 x 4 source
+    bool transparent;   // TransparentImage with magenta, else StretchBlt
+    bool bitmapSource;  // TransparentImage given the bitmap rather than the context
+};
+
+class StretchTest : public BlitTest, public ::testing::WithParamInterface<StretchCase> {};
+
+// Every destination pixel takes the source pixel at floor(i × sourceSize / drawnSize); with a
+// transparent colour, pixels of that colour leave the green background.
+TEST_P(StretchTest, EachPixelTakesTheNearestSourcePixel) {
+    const StretchCase& c = GetParam();
+    HBITMAP dstBitmap;
+    HDC dst = MemoryFilled(8, 8, kGreen, &dstBitmap);
+    BOOL ok = c.transparent
+                  ? TransparentImage(dst, 0, 0, c.width, c.height,
+                                     c.bitmapSource ? HANDLE(srcBitmap) : HANDLE(src), 0, 0, 4, 4, kMagenta)
+                  : StretchBlt(dst, 0, 0, c.width, c.height, src, 0, 0, 4, 4, SRCCOPY);
+    ASSERT_TRUE(ok);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            COLORREF want = kGreen;
+            if (x < c.width && y < c.height) {
+                COLORREF s = SourceColour(x * 4 / c.width, y * 4 / c.height);
+                want = c.transparent && s == kMagenta ? kGreen : s;
+            }
+            ASSERT_EQ(GetPixel(dst, x, y), want) << c.name << " at " << x << "," << y;
+        }
+    DeleteDC(dst);
+    DeleteObject(dstBitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
+                         ::testing::Values(StretchCase{"same size", 4, 4, false, false},
+                                           StretchCase{"half", 2, 2, false, false},
+                                           StretchCase{"double", 8, 8, false, false},
+                                           StretchCase{"wide and short", 8, 2, false, false},
+                                           StretchCase{"transparent same size", 4, 4, true, false},
+                                           StretchCase{"transparent half", 2, 2, true, false},
+                                           StretchCase{"transparent double", 8, 8, true, false},
+                                           StretchCase{"transparent from the bitmap", 8, 8, true, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (auto& ch : n)
+                                 if (ch == ' ') ch = '_';
+                             return n;
+                         });
+
+TEST_F(BlitTest, StretchBltMirrorsForANegativeWidth) {
+    HBITMAP b;
+    HDC dst = MemoryFilled(4, 1, kGreen, &b);
+    ASSERT_TRUE(StretchBlt(dst, 4, 0, -4, 1, src, 0, 0, 4, 1, SRCCOPY));  // covers 0..3
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dst, x, 0), SourceColour(3 - x, 0));
+    EXPECT_EQ(SetStretchBltMode(dst, COLORONCOLOR), BLACKONWHITE);
+    EXPECT_EQ(GetStretchBltMode(dst), COLORONCOLOR);
+    EXPECT_EQ(SetStretchBltMode(dst, 99), 0);
+    DeleteDC(dst);
+    DeleteObject(b);
+}
+
+TEST_F(BlitTest, TransparentImageRefusesEmptyOrMirroredSizesAndBadSources) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_FALSE(TransparentImage(screen, 0, 0, 0, 4, HANDLE(src), 0, 0, 4, 4, kMagenta));
+    EXPECT_FALSE(TransparentImage(screen, 0, 0, 4, 4, HANDLE(src), 0, 0, -4, 4, kMagenta));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(TransparentImage(screen, 0, 0, 4, 4, HANDLE(0x7770u), 0, 0, 4, 4, kMagenta));
+    // TransparentBlt is the same call.
+    ASSERT_TRUE(TransparentBlt(screen, 5, 5, 4, 4, src, 0, 0, 4, 4, kMagenta));
+    EXPECT_EQ(Pixel(5, 5), SourceColour(0, 0));
+    EXPECT_EQ(Pixel(6, 6), ce::kDesktopColour);  // magenta skipped
+    ReleaseDC(nullptr, screen);
+}
+
+// Only the part of the copy inside the destination surface lands; source pixels outside
+// their surface leave the destination as it was.
+TEST_F(BlitTest, BlitsAreClippedToBothSurfaces) {
+    HDC screen = GetDC(nullptr);
+    SIZE s = ce::probe::ScreenSize();
+    ASSERT_TRUE(BitBlt(screen, -2, -2, 4, 4, src, 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(screen, s.cx - 2, s.cy - 2, 4, 4, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 2u * 4 * 3);
+    EXPECT_EQ(Pixel(0, 0), SourceColour(2, 2));
+    EXPECT_EQ(Pixel(1, 1), SourceColour(3, 3));
+    EXPECT_EQ(Pixel(2, 2), ce::kDesktopColour);
+    EXPECT_EQ(Pixel(s.cx - 2, s.cy - 2), SourceColour(0, 0));
+    EXPECT_EQ(Pixel(s.cx - 1, s.cy - 1), SourceColour(1, 1));
+    EXPECT_EQ(Pixel(s.cx - 3, s.cy - 3), ce::kDesktopColour);
+
+    // Reading across the screen's top-left corner: the part off the screen stays green.
+    HBITMAP b;
+    HDC dst = MemoryFilled(4, 4, kGreen, &b);
+    ASSERT_TRUE(BitBlt(dst, 0, 0, 4, 4, screen, -2, -2, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst, 1, 1), kGreen);
+    EXPECT_EQ(GetPixel(dst, 3, 1), kGreen);
+    EXPECT_EQ(GetPixel(dst, 2, 2), SourceColour(2, 2));
+    EXPECT_EQ(GetPixel(dst, 3, 3), SourceColour(3, 3));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 4u * 3);
+    // A copy within one surface reads what was there before it.
+    ASSERT_TRUE(BitBlt(dst, 1, 0, 3, 4, dst, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst, 3, 2), SourceColour(2, 2));
+    EXPECT_EQ(GetPixel(dst, 3, 3), SourceColour(2, 3));
+    EXPECT_EQ(GetPixel(dst, 1, 3), kGreen);
+    DeleteDC(dst);
+    DeleteObject(b);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(BlitTest, AMemoryAreaRoundTripsThroughTheScreen) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(BitBlt(screen, 100, 200, 4, 4, src, 0, 0, SRCCOPY));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(Pixel(100 + x, 200 + y), SourceColour(x, y));
+    HBITMAP b;
+    HDC back = MemoryFilled(4, 4, kBlack, &b);
+    ASSERT_TRUE(BitBlt(back, 0, 0, 4, 4, screen, 100, 200, SRCCOPY));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(GetPixel(back, x, y), SourceColour(x, y));
+    DeleteDC(back);
+    DeleteObject(b);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(BlitTest, PixelsOutsideTheSurfaceAreInvalid) {
+    SIZE s = ce::probe::ScreenSize();
+    HDC screen = GetDC(nullptr);
+    const POINT outside[] = {{-1, 0}, {0, -1}, {4, 0}, {0, 4}, {100000, 0}};
+    for (POINT p : outside) {
+        EXPECT_EQ(GetPixel(src, p.x, p.y), CLR_INVALID) << p.x << "," << p.y;
+        EXPECT_EQ(SetPixel(src, p.x, p.y, kRed), CLR_INVALID) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(GetPixel(screen, s.cx, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(screen, 0, s.cy), CLR_INVALID);
+    EXPECT_EQ(GetPixel(screen, s.cx - 1, s.cy - 1), ce::kDesktopColour);
+    EXPECT_EQ(GetPixel(HDC(0x5550u), 0, 0), CLR_INVALID);
+    ReleaseDC(nullptr, screen);
+}
+
+struct RopCase {
+    DWORD rop;
+    COLORREF want;  // destination 0x0F0F0F (as RGB), source RGB(0xF0, 0x0F, 0x33), brush blue
+};
+
+class RopTest : public GdiTest, public ::testing::WithParamInterface<RopCase> {};
+
+TEST_P(RopTest, CombinesSourceDestinationAndBrush) {
+    HBITMAP a, b;
+    HDC dst = MemoryFilled(1, 1, RGB(0x0F, 0x0F, 0x0F), &a);
+    HDC s = MemoryFilled(1, 1, RGB(0xF0, 0x0F, 0x33), &b);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    HGDIOBJ old = SelectObject(dst, blue);
+    ASSERT_TRUE(BitBlt(dst, 0, 0, 1, 1, s, 0, 0, GetParam().rop));
+    EXPECT_EQ(GetPixel(dst, 0, 0), GetParam().want);
+    SelectObject(dst, old);
+    DeleteObject(blue);
+    DeleteDC(dst);
+    DeleteDC(s);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rops, RopTest,
+    ::testing::Values(RopCase{SRCCOPY, RGB(0xF0, 0x0F, 0x33)}, RopCase{SRCPAINT, RGB(0xFF, 0x0F, 0x3F)},
+                      RopCase{SRCAND, RGB(0x00, 0x0F, 0x03)}, RopCase{SRCINVERT, RGB(0xFF, 0x00, 0x3C)},
+                      RopCase{NOTSRCCOPY, RGB(0x0F, 0xF0, 0xCC)}, RopCase{DSTINVERT, RGB(0xF0, 0xF0, 0xF0)},
+                      RopCase{PATCOPY, kBlue}, RopCase{BLACKNESS, kBlack}, RopCase{WHITENESS, kWhite}));
+
+TEST_F(BlitTest, UnknownRasterOperationsAndMissingSourcesFail) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_FALSE(BitBlt(screen, 0, 0, 4, 4, src, 0, 0, 0x00AA0029));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(BitBlt(screen, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(HDC(0x5550u), 0, 0, 4, 4, src, 0, 0, SRCCOPY));
+    EXPECT_TRUE(PatBlt(screen, 0, 0, 2, 2, BLACKNESS));  // no source needed
+    EXPECT_EQ(Pixel(1, 1), kBlack);
+    EXPECT_FALSE(PatBlt(screen, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 4u * 3);
+    ReleaseDC(nullptr, screen);
+}
+
+// What the software cursor costs: restore a 10 x 16 cell, save the next one, read two probe
+// pixels, paint the image over it.
+TEST_F(BlitTest, TheFramebufferCountsThreeBytesForEachPixelTouched) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP saveBitmap;
+    HDC save = MemoryFilled(10, 16, kBlack, &saveBitmap);
+    ASSERT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u);  // memory drawing is not counted
+    ASSERT_TRUE(BitBlt(screen, 30, 40, 10, 16, save, 0, 0, SRCCOPY));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 10u * 16 * 3);
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 0u);
+    ASSERT_TRUE(BitBlt(save, 0, 0, 10, 16, screen, 50, 60, SRCCOPY));
+    GetPixel(screen, 57, 63);
+    GetPixel(screen, 53, 73);
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, (10u * 16 + 2) * 3);
+    ce::probe::ResetScreenCounters();
+    // The 4 x 4 source drawn at 10 x 16: 2 of its 16 pixels are transparent, and each source
+    // pixel covers a block of the destination.
+    ASSERT_TRUE(TransparentImage(screen, 50, 60, 10, 16, HANDLE(src), 0, 0, 4, 4, kMagenta));
+    int painted = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 10; ++x) painted += SourceColour(x * 4 / 10, y * 4 / 16) != kMagenta;
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, static_cast<uint64_t>(painted) * 3);
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 0u);
+    // A raster operation that reads the destination reads the framebuffer too.
+    ce::probe::ResetScreenCounters();
+    ASSERT_TRUE(BitBlt(screen, 0, 0, 2, 2, nullptr, 0, 0, DSTINVERT));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 12u);
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 12u);
+    DeleteDC(save);
+    DeleteObject(saveBitmap);
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The software cursor, drawn on the device's screen over the desktop's background.
+#include "link/cursor.h"
+
+#include <windows.h>
+
+#include "app/pointer_state.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/probe/screen_probe.h"
+#include "tests/support/device_fixture.h"
+
+namespace {
+
+using ce::testing::DeviceTest;
+
+const std::u16string kTray = u"\\Program Files\\Wanderpad\\TarnbitTray.exe";
+
+class CursorTest : public DeviceTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    ce::DeviceConfig Config() override {
+        ce::DeviceConfig c;
+        c.screenWidth = GetParam().first;
+        c.screenHeight = GetParam().second;
+        return c;
+    }
+    void SetUp() override {
+        DeviceTest::SetUp();
+        InstallModule("TarnbitTray.exe", kTray);
+        ASSERT_TRUE(ce::probe::RunUntil([] { return GetDesktopWindow() != NULL; }, 1000));
+        ce::probe::RunFor(50);  // the desktop has painted its background
+        module_ = LoadLibraryW(kTray.c_str());
+        ASSERT_TRUE(module_);
+        memset(&PointerState, 0, sizeof(PointerState));
+        PointerState.screenWidth = GetParam().first;
+        PointerState.screenHeight = GetParam().second;
+        PointerState.cursorStrip = LoadBitmapW(module_, MAKEINTRESOURCE(129));
+        ASSERT_TRUE(PointerState.cursorStrip);
+        UpdateScaleFactors(GetParam().first, GetParam().second);
+        SettingsTable[SLOT_CURSOR].NumVal = 0;
+        background_ = ce::probe::ScreenPixel(100, 100);
+        width_ = DRAX(20) / 2;
+        height_ = DRAY(32) / 2;
+    }
+    void TearDown() override {
+        if (PointerState.saveDC) {
+            SelectObject(PointerState.saveDC, PointerState.saveOldBitmap);
+            DeleteDC(PointerState.saveDC);
+            DeleteObject(PointerState.saveBitmap);
+        }
+        DeleteObject(PointerState.cursorStrip);
+        memset(&PointerState, 0, sizeof(PointerState));
+        FreeLibrary(module_);
+        DeviceTest::TearDown();
+    }
+    void MoveTo(LONG x, LONG y) {
+        PointerState.x = x;
+        PointerState.y = y;
+        DrawCursor(&PointerState);
+    }
+    std::vector<COLORREF> Screen() {
+        SIZE s = ce::probe::ScreenSize();
+        RECT all{0, 0, s.cx, s.cy};
+        return ce::probe::ScreenPixels(all);
+    }
+    // The box of pixels that differ from the background around (x, y).
+    RECT Ink(LONG x, LONG y) {
+        RECT box{10000, 10000, -1, -1};
+        for (int py = y; py < y + 40; ++py)
+            for (int px = x; px < x + 30; ++px)
+                if (ce::probe::ScreenPixel(px, py) != background_) {
+                    box.left = std::min<LONG>(box.left, px);
+                    box.top = std::min<LONG>(box.top, py);
+                    box.right = std::max<LONG>(box.right, px + 1);
+                    box.bottom = std::max<LONG>(box.bottom, py + 1);
+                }
+        return box;
+    }
+    HMODULE module_ = NULL;
+    COLORREF background_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TEST_P(CursorTest, TheStripHoldsFifteenCursorsOfTwentyByThirtyTwo) {
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(PointerState.cursorStrip, sizeof(info), &info), (int)sizeof(info));
+    EXPECT_EQ(info.bmWidth, 300);
+    EXPECT_EQ(info.bmHeight, 32);
+    EXPECT_EQ(info.bmBitsPixel, 24);
+}
+
+TEST_P(CursorTest, EveryCursorLeavesAProbePointTransparentAtThisSize) {
+    for (LONG cell = 0; cell < 15; ++cell) {
+        SettingsTable[SLOT_CURSOR].NumVal = cell;
+        LONG x = 40 + (cell % 5) * 40, y = 60 + (cell / 5) * 50;
+        MoveTo(x, y);
+        bool transparent = ce::probe::ScreenPixel(x + width_ - 3, y + 3) == background_ ||
+                           ce::probe::ScreenPixel(x + 3, y + height_ - 3) == background_;
+        EXPECT_TRUE(transparent) << "cell " << cell;
+        RECT ink = Ink(x, y);
+        EXPECT_GE(ink.left, x) << "cell " << cell;
+        EXPECT_GE(ink.top, y);
+        EXPECT_LE(ink.right, x + width_) << "cell " << cell << " is drawn at " << width_ << " wide";
+        EXPECT_LE(ink.bottom, y + height_);
+        EXPECT_LT(ink.left, ink.right) << "cell " << cell << " paints something";
+    }
+}
+
+TEST_P(CursorTest, AnUnmovedPointerTouchesNothing) {
+    MoveTo(30, 40);
+    ce::probe::ResetScreenCounters();
+    DrawCursor(&PointerState);
+    auto counters = ce::probe::ScreenCounters();
+    EXPECT_EQ(counters.bytesRead, 0u);
+    EXPECT_EQ(counters.bytesWritten, 0u);
+}
+
+TEST_P(CursorTest, MovingOverAStaticScreenLeavesNoTrace) {
+    std::vector<COLORREF> before = Screen();
+    for (LONG step = 1; step <= 12; ++step) MoveTo(step * 13, step * 17);
+    MoveTo(0, 0);
+    // Only the cursor at the corner differs from the screen before the first drawing.
+    std::vector<COLORREF> after = Screen();
+    SIZE s = ce::probe::ScreenSize();
+    for (int y = 0; y < s.cy; ++y)
+        for (int x = 0; x < s.cx; ++x) {
+            if (x < width_ && y < height_) continue;
+            ASSERT_EQ(after[y * s.cx + x], before[y * s.cx + x]) << "a trace at " << x << "," << y;
+        }
+}
+
+void Fill(int x, int y, int w, int h, COLORREF colour) {
+    HDC screen = GetDC(NULL);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{x, y, x + w, y + h};
+    FillRect(screen, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(NULL, screen);
+}
+
+TEST_P(CursorTest, AnAreaRepaintedUnderTheCursorIsNotOverwrittenByTheStaleSave) {
+    MoveTo(50, 60);
+    Fill(50, 60, width_, height_, RGB(10, 200, 30));  // the window below repainted everything
+    MoveTo(120, 150);
+    EXPECT_EQ(ce::probe::ScreenPixel(50 + width_ - 3, 60 + 3), RGB(10, 200, 30));
+    EXPECT_EQ(ce::probe::ScreenPixel(50 + 1, 60 + 1), RGB(10, 200, 30));
+}
+
+TEST_P(CursorTest, APartlyRepaintedAreaIsStillRestored) {
+    MoveTo(50, 60);
+    // Only the area around the first probe point changed.
+    Fill(50 + width_ - 4, 60, 4, 6, RGB(10, 200, 30));
+    MoveTo(120, 150);
+    EXPECT_EQ(ce::probe::ScreenPixel(50 + 1, 60 + 1), background_) << "the old image is erased";
+}
+
+TEST_P(CursorTest, ACursorIndexOutsideTheStripDrawsTheFirstCursor) {
+    SettingsTable[SLOT_CURSOR].NumVal = 0;
+    MoveTo(50, 60);
+    std::vector<COLORREF> first;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) first.push_back(ce::probe::ScreenPixel(50 + x, 60 + y));
+    for (LONG index : {-1L, 15L}) {
+        SettingsTable[SLOT_CURSOR].NumVal = index;
+        MoveTo(150, 160);
+        MoveTo(50, 60);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                ASSERT_EQ(ce::probe::ScreenPixel(50 + x, 60 + y), first[y * width_ + x]) << index;
+    }
+}
+
+TEST_P(CursorTest, WithoutASavedAreaTheImageStaysBehind) {
+    device().Faults().FailNext("gdi.bitmap");
+    MoveTo(50, 60);
+    MoveTo(150, 160);
+    EXPECT_NE(Ink(50, 60).right, -1) << "the first image was not erased";
+}
+
+struct Race {
+    volatile LONG stop;
+};
+
+DWORD WINAPI Redraw(LPVOID p) {
+    auto* race = static_cast<Race*>(p);
+    while (!InterlockedCompareExchange(&race->stop, 0, 0)) {
+        DrawCursor(&PointerState);
+        Sleep(1);
+    }
+    return 0;
+}
+
+TEST_P(CursorTest, DrawingsFromTwoThreadsNeverOverlap) {
+    Race race{0};
+    HANDLE watchdog = CreateThread(NULL, 0, Redraw, &race, 0, NULL);
+    std::vector<COLORREF> before = Screen();
+    for (int i = 0; i < 200; ++i) {
+        LockCursor();
+        PointerState.x = (i * 7) % 200;
+        PointerState.y = (i * 11) % 280;
+        UnlockCursor();
+        DrawCursor(&PointerState);
+        if (i % 3 == 0) Sleep(1);
+    }
+    InterlockedExchange(&race.stop, 1);
+    WaitForSingleObject(watchdog, INFINITE);
+    CloseHandle(watchdog);
+    MoveTo(0, 0);
+    std::vector<COLORREF> after = Screen();
+    SIZE s = ce::probe::ScreenSize();
+    for (int y = 0; y < s.cy; ++y)
+        for (int x = 0; x < s.cx; ++x)
+            if (x >= width_ || y >= height_)
+                ASSERT_EQ(after[y * s.cx + x], before[y * s.cx + x]) << "a trace at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CursorTest,
+                         ::testing::Values(std::make_pair(240, 320), std::make_pair(480, 640)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+}  // namespace
