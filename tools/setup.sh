@@ -8,6 +8,8 @@ packages=(
   libsqlite3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   llvm
+  libjpeg62-turbo-dev libgif-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -154,11 +154,15 @@ uint32_t BluetoothMouse::Run() {
 void BluetoothMouse::Deliver(const WireReport& report) {
     std::string reason = LinkDownReason();
     uint32_t window = 0;
-    if (reason.empty()) reason = hid_.Deliver(report, &window);
-    if (reason.empty())
+    if (reason.empty()) reason = hid_.Target(&window);
+    // The report is traced before it is posted, so it always comes before what the program
+    // does with it, and two runs give the same trace.
+    if (reason.empty()) {
         device_.TraceLog().Record("mouse_report",
                                   {{"wparam", report.wParam}, {"lparam", report.lParam}, {"window", window}});
-    else
+        reason = hid_.Post(report, window);
+    }
+    if (!reason.empty())
         device_.TraceLog().Record("mouse_report_dropped",
                                   {{"wparam", report.wParam}, {"lparam", report.lParam}, {"reason", reason}});
 }

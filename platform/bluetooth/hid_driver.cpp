@@ -102,12 +102,17 @@ BOOL HidDriver::Control(HidInstance& instance, DWORD code, const void* in, DWORD
     return TRUE;
 }
 
-std::string HidDriver::Deliver(const WireReport& report, uint32_t* window) {
+std::string HidDriver::Target(uint32_t* window) {
     if (!Loaded()) return "driver not loaded";
     *window = ReportWindow();
     if (!*window) return "no report window";
+    if (!IsWindow(HWND(*window))) return "window gone";
+    return {};
+}
+
+std::string HidDriver::Post(const WireReport& report, uint32_t window) {
     const UINT message = RegisterWindowMessageW(std::u16string(kReportMessage).c_str());
-    if (!message || !PostMessageW(HWND(*window), message, WPARAM(report.wParam), LPARAM(report.lParam)))
+    if (!message || !PostMessageW(HWND(window), message, WPARAM(report.wParam), LPARAM(report.lParam)))
         return "window gone";
     return {};
 }

@@ -56,9 +56,11 @@ public:
     // Control code 15 on an open device; FALSE with the error set otherwise.
     BOOL Control(HidInstance& instance, DWORD code, const void* in, DWORD inSize, DWORD* returned);
 
-    // Posts one report from the mouse to the report window as the registered message
-    // kReportMessage; "" when posted (with *window set), else why it was not.
-    std::string Deliver(const WireReport& report, uint32_t* window);
+    // Where a report of the mouse goes now: "" with *window set, else why it cannot go.
+    std::string Target(uint32_t* window);
+    // Posts one report to that window as the registered message kReportMessage; "" when
+    // posted, else why it was not.
+    std::string Post(const WireReport& report, uint32_t window);
 
     // Where the mouse's reports go: the report window of the newest live instance that has
     // one, 0 when none has.

@@ -46,4 +46,12 @@ size_t HandleTable::Count() const {
     return entries_.size();
 }
 
+size_t HandleTable::CountOfKind(std::string_view kind) const {
+    std::lock_guard lock(mutex_);
+    size_t n = 0;
+    for (const auto& [value, entry] : entries_)
+        if (entry.object && kind == entry.object->Kind()) ++n;
+    return n;
+}
+
 }  // namespace ce

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace ce {
 
@@ -29,6 +30,8 @@ public:
     // Closes every handle a process still holds when it exits.
     void CloseOwnedBy(uint32_t process);
     size_t Count() const;
+    // Entries whose object is of one kind ("registry key", "thread", ...).
+    size_t CountOfKind(std::string_view kind) const;
 
 private:
     struct Entry {

@@ -53,6 +53,7 @@ void Kernel::DetachCurrentThread() {
     auto lock = device_.Sched().Lock();
     self->finished = true;
     self->exitCode = 0;
+    device_.Sched().ReleaseGated(*self);
     device_.Sched().WakeAll();
     device_.Sched().ThreadEnded();
     SetCurrentThread(nullptr);
@@ -74,10 +75,35 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
     threads_.push_back(thread);
     device_.Sched().ThreadStarted();
     Thread* raw = thread.get();
+    // A new thread has normal priority; a creator of that priority or above keeps the
+    // processor until it waits, so the new thread starts then.
+    Thread* creator = CurrentThread();
+    if (creator && !creator->finished && creator->priority <= thread->priority) {
+        thread->startAfter = creator;
+        creator->gated.push_back(raw);
+    }
+    bool isMain = process.mainThread == raw;
     Scheduler& sched = device_.Sched();
-    thread->host = std::thread([raw, &sched, body = std::move(body)] {
+    thread->host = std::thread([raw, isMain, &sched, body = std::move(body)] {
         SetCurrentThread(raw);
         uint32_t code = 0;
+        try {
+            auto l = sched.Lock();
+            sched.WaitUntil(
+                l, *raw, [raw] { return raw->startAfter == nullptr; }, Scheduler::kForever);
+        } catch (const ThreadUnwind&) {
+            // Ended before it ran: a program's main thread still runs, to end its process.
+            if (!isMain) {
+                auto l = sched.Lock();
+                raw->exitCode = raw->endCode;
+                raw->finished = true;
+                sched.ReleaseGated(*raw);
+                sched.WakeAll();
+                sched.ThreadEnded();
+                SetCurrentThread(nullptr);
+                return;
+            }
+        }
         try {
             // Only a suspended thread waits before it starts; any other thread runs its body
             // even when asked to end meanwhile, so a program's main thread always ends its process.
@@ -94,6 +120,7 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
         auto l = sched.Lock();
         raw->exitCode = code;
         raw->finished = true;
+        sched.ReleaseGated(*raw);
         sched.WakeAll();
         sched.ThreadEnded();
         SetCurrentThread(nullptr);

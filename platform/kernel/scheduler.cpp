@@ -13,6 +13,7 @@ bool Scheduler::WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self,
         if (ready && ready()) return true;
         if (deadline != kForever && clock_.NowMs() >= deadline) return false;
 
+        ReleaseGated(self);
         self.waiting = true;
         self.deadline = deadline;
         waiters_.push_back(&self);
@@ -44,6 +45,16 @@ void Scheduler::WakeAll() {
         t->waiting = false;
         ++running_;
         t->wakeup.notify_one();
+    }
+}
+
+void Scheduler::ReleaseGated(Thread& creator) {
+    if (creator.gated.empty()) return;
+    auto gated = std::move(creator.gated);
+    creator.gated.clear();
+    for (Thread* t : gated) {
+        t->startAfter = nullptr;
+        if (t->waiting) Wake(*t);
     }
 }
 

@@ -37,6 +37,9 @@ public:
     // With the lock held: wakes one thread so it sees its end request.
     void Interrupt(Thread& thread);
 
+    // With the lock held: the threads gated on `creator` may start now.
+    void ReleaseGated(Thread& creator);
+
     // With the lock held: a device thread starts or stops counting as runnable.
     void ThreadStarted() { ++running_; }
     void ThreadEnded();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel/handle_table.h"
 
@@ -31,6 +32,10 @@ public:
     bool endRequested = false;
     uint32_t endCode = 0;
     bool waiting = false;
+    // A thread created by one of equal or higher priority starts only once its creator
+    // waits, as on the device's single processor; these name the creator and the gated.
+    Thread* startAfter = nullptr;
+    std::vector<Thread*> gated;
     uint64_t deadline = 0;
     std::condition_variable wakeup;
 

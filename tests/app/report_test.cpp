@@ -220,4 +220,15 @@ TEST_F(ReportTest, KeyBindingsTapTheirKeyBeforeTheReportsOwnInput) {
     }
 }
 
+TEST_F(ReportTest, TheReportPathAllocatesNothing) {
+    // With every device allocation failing, reports still translate and the cursor still draws.
+    device().Faults().FailNext(ce::fault::kAlloc, -1);
+    SettingsTable[SLOT_SPEED].NumVal = 3;
+    PointerState.x = 100;
+    for (int i = 0; i < 20; ++i) Translate(Report(0, 1, 1), 0);
+    EXPECT_EQ(PointerState.x, 120);
+    EXPECT_EQ(Inputs().size(), 20u);
+    device().Faults().Clear(ce::fault::kAlloc);
+}
+
 }  // namespace

@@ -184,3 +184,30 @@ TEST_F(SyncTest, InvalidHandlesFail) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StartOrder {
+    volatile LONG creatorDone = 0;
+    LONG seenByNewThread = -1;
+};
+
+DWORD WINAPI RecordStart(LPVOID p) {
+    auto* order = static_cast<StartOrder*>(p);
+    order->seenByNewThread = InterlockedCompareExchange(&order->creatorDone, 0, 0);
+    return 0;
+}
+
+TEST_F(SyncTest, ANewThreadStartsOnceItsCreatorOfEqualPriorityWaits) {
+    StartOrder order;
+    HANDLE t = CreateThread(nullptr, 0, RecordStart, &order, 0, nullptr);
+    // The creator keeps the processor: this runs before the new thread's first instruction.
+    volatile unsigned sink = 0;
+    for (int i = 0; i < 100000; ++i) sink = sink + i;
+    InterlockedExchange(&order.creatorDone, 1);
+    WaitForSingleObject(t, INFINITE);
+    EXPECT_EQ(order.seenByNewThread, 1);
+    CloseHandle(t);
+}
+
+}  // namespace

@@ -382,15 +382,17 @@ TEST_F(RegistryTest, ArmedFaultsFailOpensCreatesAndWritesAndChangeNothing) {
 }
 
 TEST_F(RegistryTest, OpenKeysAreHandleTableEntriesAndClosingReleasesThem) {
-    size_t before = device().Handles().Count();
+    // Other device threads (the shell) open and close handles of their own meanwhile.
+    auto keys = [&] { return device().Handles().CountOfKind("registry key"); };
+    size_t before = keys();
     HKEY a = Create(u"Software\\H");
     HKEY b = nullptr;
     ASSERT_EQ(Open(u"Software\\H", &b), ERROR_SUCCESS);
     EXPECT_NE(a, b);
-    EXPECT_EQ(device().Handles().Count(), before + 2);
+    EXPECT_EQ(keys(), before + 2);
     EXPECT_EQ(RegCloseKey(a), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(b), ERROR_SUCCESS);
-    EXPECT_EQ(device().Handles().Count(), before);
+    EXPECT_EQ(keys(), before);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 

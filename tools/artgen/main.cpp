@@ -1,5 +1,5 @@
-// artgen: renders an artwork description into an .ico or .bmp file, byte for byte the same
-// on every run. Usage: artgen <description> <output.ico|output.bmp>
+// artgen: renders an artwork description into an .ico, .bmp, .jpg or .gif file, byte for byte
+// the same on every run. Usage: artgen <description> <output.ico|.bmp|.jpg|.gif>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +8,11 @@
 #include <string>
 
 #include "tools/artgen/artwork.h"
+#include "tools/artgen/compressed.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: artgen <description> <output.ico|output.bmp>\n");
+        std::fprintf(stderr, "usage: artgen <description> <output.ico|.bmp|.jpg|.gif>\n");
         return 2;
     }
     std::filesystem::path source = argv[1], target = argv[2];
@@ -39,15 +40,26 @@ int main(int argc, char** argv) {
         std::vector<artgen::Image> images;
         for (auto [w, h] : description.sizes) images.push_back(artgen::Render(description, w, h));
         bytes = artgen::EncodeIco(images);
-    } else if (ext == ".bmp") {
+    } else if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".gif") {
         if (description.sizes.size() != 1) {
-            std::fprintf(stderr, "%s: a bitmap has exactly one size\n", argv[1]);
+            std::fprintf(stderr, "%s: a %s file has exactly one size\n", argv[1], ext.c_str() + 1);
             return 1;
         }
         auto [w, h] = description.sizes[0];
-        bytes = artgen::EncodeBmp(artgen::Render(description, w, h));
+        artgen::Image image = artgen::Render(description, w, h);
+        if (ext == ".bmp") {
+            bytes = artgen::EncodeBmp(image);
+        } else if (ext == ".gif") {
+            std::string why;
+            if (!artgen::EncodeGif(image, &bytes, &why)) {
+                std::fprintf(stderr, "%s: %s\n", argv[1], why.c_str());
+                return 1;
+            }
+        } else {
+            bytes = artgen::EncodeJpeg(image, description.hasBackground ? description.background : 0);
+        }
     } else {
-        std::fprintf(stderr, "artgen: %s: the output must end in .ico or .bmp\n", argv[2]);
+        std::fprintf(stderr, "artgen: %s: the output must end in .ico, .bmp, .jpg or .gif\n", argv[2]);
         return 1;
     }
     // Written beside the target and renamed, so a failed run never leaves half a file.

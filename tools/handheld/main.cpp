@@ -1,73 +1,99 @@
-// The runner of the simulated handheld. For now it boots a device, reports what it did,
-// and shuts it down again.
+// handheld: the runner of the simulated handheld. Reads a scenario, boots a device from the
+// default image, runs the scenario's steps and checks its expectations.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "platform/kernel/device.h"
-#include "platform/kernel/kernel.h"
-#include "platform/probe/probe.h"
+#include "tools/handheld/help.h"
+#include "tools/handheld/runner.h"
+#include "tools/handheld/scenario.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-int Usage(FILE* out) {
+constexpr int kFailed = 1;
+constexpr int kMalformed = 2;
+
+fs::path RunnerFolder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+int Usage() {
     std::fputs(
-        "usage: handheld COMMAND [options]\n"
-        "\n"
-        "commands:\n"
-        "  demo [--out DIR]    boot the simulated handheld and report what ran\n"
-        "  --help              show this text\n"
-        "\n"
-        "options:\n"
-        "  --out DIR           folder for the run's output (default: handheld-out)\n"
-        "  --device DIR        keep the device (object store and registry) in DIR between runs\n",
-        out);
-    return out == stdout ? 0 : 2;
+        "usage: handheld demo | run SCENARIO [--out DIR] [--image DIR] [--quiet] | check SCENARIO | --help\n",
+        stderr);
+    return kMalformed;
+}
+
+// The demo scenario: the one in the source tree, else a copy beside the runner.
+fs::path DemoScenario() {
+#ifdef HANDHELD_DEMO_SCENARIO
+    if (fs::exists(HANDHELD_DEMO_SCENARIO)) return HANDHELD_DEMO_SCENARIO;
+#endif
+    return RunnerFolder() / "demo.scn";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage(stderr);
+    if (argc < 2) return Usage();
     std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") return Usage(stdout);
-    std::filesystem::path out = "handheld-out";
-    std::filesystem::path deviceFolder;
-    for (int i = 2; i < argc; ++i) {
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(handheld::HelpText(), stdout);
+        return 0;
+    }
+    fs::path scenarioFile;
+    int next = 2;
+    if (command == "run" || command == "check") {
+        if (argc < 3) return Usage();
+        scenarioFile = argv[2];
+        next = 3;
+    } else if (command == "demo") {
+        scenarioFile = DemoScenario();
+    } else {
+        std::fprintf(stderr, "handheld: unknown command '%s'\n", command.c_str());
+        return Usage();
+    }
+    handheld::RunOptions options;
+    options.out = "handheld-out";
+    options.image = RunnerFolder().parent_path() / "device-image";
+    for (int i = next; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
-            out = argv[++i];
-        } else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
-            deviceFolder = argv[++i];
+            options.out = argv[++i];
+        } else if (!std::strcmp(argv[i], "--image") && i + 1 < argc) {
+            options.image = argv[++i];
+        } else if (!std::strcmp(argv[i], "--quiet")) {
+            options.quiet = true;
         } else {
             std::fprintf(stderr, "handheld: unknown option '%s'\n", argv[i]);
-            return Usage(stderr);
+            return Usage();
         }
-    }
-    if (command != "demo") {
-        std::fprintf(stderr, "handheld: unknown command '%s'\n", command.c_str());
-        return Usage(stderr);
     }
 
-    std::filesystem::create_directories(out);
-    if (deviceFolder.empty()) deviceFolder = out / "device";
-    ce::DeviceConfig config;
-    config.folder = deviceFolder;
-    {
-        ce::Device device(config);
-        std::printf("handheld: booted a %dx%d device in %s\n", config.screenWidth, config.screenHeight,
-                    std::filesystem::absolute(deviceFolder).c_str());
-        ce::probe::RunFor(1000);
-        auto processes = device.Processes().LiveProcesses();
-        std::printf("handheld: ran 1000 ms of device time; %zu process(es) running:", processes.size());
-        for (auto& p : processes) std::printf(" %s", ce::Utf16ToUtf8(p->ExeName()).c_str());
-        std::printf("\n");
-        std::FILE* trace = std::fopen((out / "trace.jsonl").c_str(), "w");
-        if (trace) {
-            std::fputs(device.TraceLog().ToJsonLines().c_str(), trace);
-            std::fclose(trace);
-        }
+    std::string error;
+    auto scenario = handheld::ParseScenarioFile(scenarioFile, &error);
+    if (!scenario) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kMalformed;
     }
-    std::printf("handheld: shut down; trace in %s\n", std::filesystem::absolute(out / "trace.jsonl").c_str());
-    return 0;
+    if (command == "check") return 0;
+
+    options.out = fs::absolute(options.out);
+    options.image = fs::absolute(options.image);
+    handheld::Runner runner(*scenario, options);
+    handheld::RunResult result = runner.Run();
+    if (!options.quiet || result.failed || result.error)
+        std::printf("handheld: %s: %d of %d expectations held%s\n", scenarioFile.string().c_str(),
+                    result.checked - result.failed, result.checked,
+                    result.error ? "; the run stopped early" : "");
+    if (command == "demo" && !options.quiet)
+        std::printf("handheld: the demo's output is in %s (trace.jsonl, the screenshots, tarnbit.txt)\n",
+                    options.out.c_str());
+    return result.failed || result.error ? kFailed : 0;
 }

@@ -1,0 +1,23 @@
+// Expectations over what the device did and shows: the trace, its windows, its processes.
+// Each returns "" when it holds, else a line saying what was found instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/probe/trace.h"
+#include "tools/handheld/runner.h"
+#include "tools/handheld/scenario.h"
+
+namespace handheld {
+
+// expect event (in order: after the event the previous one matched, which it moves past),
+// expect no event and expect event ... count N (over the whole trace; the cursor stays).
+std::string CheckTrace(const Step& step, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor);
+std::string CheckWindow(const Step& step);
+std::string CheckProcess(const Step& step);
+
+// Whether one event has the name and fields asked for (time aside).
+bool Matches(const ce::TraceEvent& event, const std::string& name, const std::vector<FieldMatch>& fields);
+
+}  // namespace handheld
