@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ce/base.h"
 #include "platform/kernel/device.h"
@@ -34,6 +35,42 @@ Kernel::Kernel(Device& device) : device_(device), loader_(device) {
 Kernel::~Kernel() {
     for (auto& t : threads_)
         if (t->host.joinable()) t->host.join();
+    for (auto& [block, owner] : localBlocks_) std::free(block);
+}
+
+void* Kernel::AllocateLocal(uint32_t process, size_t bytes, bool zero) {
+    void* block = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    if (!block) return nullptr;
+    auto lock = device_.Sched().Lock();
+    localBlocks_[block] = process;
+    return block;
+}
+
+bool Kernel::FreeLocal(void* block) {
+    {
+        auto lock = device_.Sched().Lock();
+        auto it = localBlocks_.find(block);
+        if (it == localBlocks_.end()) return false;
+        localBlocks_.erase(it);
+    }
+    std::free(block);
+    return true;
+}
+
+void Kernel::FreeLocalsOf(uint32_t process) {
+    std::vector<void*> blocks;
+    {
+        auto lock = device_.Sched().Lock();
+        for (auto it = localBlocks_.begin(); it != localBlocks_.end();) {
+            if (it->second == process) {
+                blocks.push_back(it->first);
+                it = localBlocks_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (void* b : blocks) std::free(b);
 }
 
 void Kernel::AttachCurrentThread() {
@@ -287,6 +324,7 @@ void Kernel::EndProcess(Process& process, bool normal, uint32_t exitCode) {
     for (auto& hook : exitHooks_) RunWhileEnding(sched, self, [&] { hook(process); });
     RunWhileEnding(sched, self, [&] { loader_.UnloadAll(process, normal); });
     device_.Handles().CloseOwnedBy(process.Id());
+    FreeLocalsOf(process.Id());
     {
         auto lock = sched.Lock();
         process.exitCode = exitCode;

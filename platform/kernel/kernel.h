@@ -63,6 +63,10 @@ public:
     // Ends every process, then boots again; runs on a kernel thread of its own.
     void Reboot();
 
+    // Local memory belongs to the process that allocated it and goes when the process does.
+    void* AllocateLocal(uint32_t process, size_t bytes, bool zero);
+    bool FreeLocal(void* block);
+
 private:
     void RunProgram(Process& process, const BuiltinProgram* builtin, const std::u16string& hostImage);
     void EndProcess(Process& process, bool normal, uint32_t exitCode);
@@ -79,6 +83,8 @@ private:
     uint32_t nextProcessId_ = 0x4D0002;
     uint32_t nextThreadId_ = 0x8E0006;
     std::vector<std::shared_ptr<Thread>> attached_;
+    std::map<void*, uint32_t> localBlocks_;  // guarded by the kernel lock
+    void FreeLocalsOf(uint32_t process);
 };
 
 // Convenience for platform code: the calling thread's process id, 0 off the device.

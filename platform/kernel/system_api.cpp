@@ -28,13 +28,19 @@ HLOCAL LocalAlloc(UINT flags, UINT bytes) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    void* p = (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    void* p = Device::Current().Processes().AllocateLocal(ce::CurrentProcessId(), bytes,
+                                                          (flags & LMEM_ZEROINIT) != 0);
     if (!p) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return p;
 }
 
+// Returns null when freed; a block the device did not hand out is returned unchanged.
 HLOCAL LocalFree(HLOCAL memory) {
-    std::free(memory);
+    if (!memory) return nullptr;
+    if (!Device::Current().Processes().FreeLocal(memory)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return memory;
+    }
     return nullptr;
 }
 

@@ -84,3 +84,22 @@ TEST_F(SystemTest, ProcessSnapshotListsRunningProgramsWithTheirFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+class LocalMemoryTest : public ce::testing::DeviceTest {};
+
+TEST_F(LocalMemoryTest, LocalBlocksAreTheDevicesAndFreedOnce) {
+    auto* block = static_cast<unsigned char*>(LocalAlloc(LPTR, 64));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(block[i], 0) << "zeroed";
+    EXPECT_EQ(LocalFree(block), nullptr);
+    int onTheStack = 0;
+    EXPECT_EQ(LocalFree(&onTheStack), &onTheStack) << "not a block of the device";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    device().Faults().FailNext(ce::fault::kAlloc);
+    EXPECT_EQ(LocalAlloc(LMEM_FIXED, 8), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+}
+
+}  // namespace
