@@ -17,3 +17,4 @@
 #include "ce/bluetooth.h"
 #include "ce/cpl.h"
 #include "ce/controls.h"
+#include "ce/text.h"

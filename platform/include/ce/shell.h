@@ -59,3 +59,43 @@ typedef LPSHELLEXECUTEINFOW LPSHELLEXECUTEINFO;
 // never waits for it. FALSE with GetLastError and hInstApp telling why.
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
+
+// Shell_NotifyIcon: icons in the notification area of the taskbar.
+#ifndef ERROR_NOT_FOUND
+#define ERROR_NOT_FOUND 1168L
+#endif
+#define NIM_ADD 0x00000000
+#define NIM_MODIFY 0x00000001
+#define NIM_DELETE 0x00000002
+
+#define NIF_MESSAGE 0x00000001
+#define NIF_ICON 0x00000002
+#define NIF_TIP 0x00000004
+
+// Crosses from the program to the shell, so it keeps the device's 152-byte layout.
+typedef struct _NOTIFYICONDATAW {
+    DWORD cbSize;
+    HWND hWnd;  // the owner: it receives uCallbackMessage
+    UINT uID;   // with hWnd, what names the icon
+    UINT uFlags;
+    UINT uCallbackMessage;  // wParam = uID, lParam = the stylus message (WM_LBUTTONDOWN, ...)
+    HICON hIcon;
+    WCHAR szTip[64];
+} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
+typedef NOTIFYICONDATAW NOTIFYICONDATA;
+typedef PNOTIFYICONDATAW PNOTIFYICONDATA;
+
+#ifdef __cplusplus
+static_assert(sizeof(NOTIFYICONDATAW) == 152, "NOTIFYICONDATA keeps the device's size");
+static_assert(offsetof(NOTIFYICONDATAW, hWnd) == 4 && offsetof(NOTIFYICONDATAW, uID) == 8 &&
+                  offsetof(NOTIFYICONDATAW, uFlags) == 12 &&
+                  offsetof(NOTIFYICONDATAW, uCallbackMessage) == 16 &&
+                  offsetof(NOTIFYICONDATAW, hIcon) == 20 && offsetof(NOTIFYICONDATAW, szTip) == 24,
+              "NOTIFYICONDATA keeps the device's offsets");
+#endif
+
+// Adds, changes or removes the icon named by (hWnd, uID). FALSE when the shell's taskbar is
+// not there, the record is not the size above, the icon is already there (NIM_ADD) or is
+// missing (NIM_MODIFY, NIM_DELETE).
+BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
+#define Shell_NotifyIcon Shell_NotifyIconW
