@@ -16,10 +16,6 @@ namespace ce {
 
 namespace {
 
-// Only one device is booted at a time (Device enforces it); this points at its window
-// system for as long as that device lives and is cleared when the device shuts down.
-std::atomic<WindowSystem*> gWindowSystem{nullptr};
-
 bool IsTopmost(const Window& w) {
     return !w.IsChild() && (w.exStyle & WS_EX_TOPMOST);
 }
@@ -27,7 +23,8 @@ bool IsTopmost(const Window& w) {
 }  // namespace
 
 WindowSystem* GwesOrNull() {
-    return gWindowSystem.load(std::memory_order_acquire);
+    Device* device = Device::CurrentOrNull();
+    return device ? device->Windows() : nullptr;
 }
 
 WindowSystem& Gwes() {
@@ -40,24 +37,19 @@ WindowSystem& Gwes() {
 }
 
 WindowSystem::WindowSystem(Device& device)
-    : display(device.Config().screenWidth, device.Config().screenHeight), device_(device) {
-    gWindowSystem.store(this, std::memory_order_release);
-}
+    : display(device.Config().screenWidth, device.Config().screenHeight), device_(device) {}
 
-WindowSystem::~WindowSystem() {
-    WindowSystem* self = this;
-    gWindowSystem.compare_exchange_strong(self, nullptr);
-}
+WindowSystem::~WindowSystem() = default;
 
 KernelLock WindowSystem::Lock() {
     return device_.Sched().Lock();
 }
 
 void InstallWindowSystem(Device& device) {
-    auto ws = std::make_shared<WindowSystem>(device);
+    WindowSystem* ws = device.Windows();
     RegisterShellProgram(device.Processes());
     RegisterControlPanel(device);
-    // The hooks hold the window system: it lives exactly as long as the device's kernel.
+    // The device owns the window system and keeps it until every process has ended.
     device.Processes().AddProcessExitHook([ws](Process& process) { ws->ProcessExiting(process); });
     device.Processes().AddBootHook([ws] {
         ws->Booting();

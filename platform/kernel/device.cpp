@@ -9,6 +9,7 @@
 #include "platform/bluetooth/bluetooth.h"
 #include "platform/filesys/object_store.h"
 #include "platform/gdi/graphics.h"
+#include "platform/gwes/window_system.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/system_info.h"
@@ -51,10 +52,8 @@ Device::Device(DeviceConfig config) : config_(std::move(config)), clock_(config_
     }
     kernel_->AttachCurrentThread();
     trace_.Record("power", {{"op", "boot"}});
-    {
-        void InstallWindowSystem(Device&);
-        InstallWindowSystem(*this);
-    }  // windows, input, display, the shell
+    windows_ = std::make_unique<WindowSystem>(*this);
+    InstallWindowSystem(*this);  // windows, input, display, the shell
     kernel_->RunBootHooks();
 }
 
@@ -62,6 +61,7 @@ Device::~Device() {
     kernel_->EndAllProcesses();
     bluetooth_.reset();  // ends the mouse's kernel thread while this thread can still wait
     kernel_->DetachCurrentThread();
+    windows_.reset();  // no process is left to own a window
     kernel_.reset();
     store_.reset();
     hive_.reset();

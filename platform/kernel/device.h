@@ -22,6 +22,7 @@ class Kernel;
 class SystemInfo;
 class Bluetooth;
 class Graphics;
+class WindowSystem;
 
 struct DeviceConfig {
     // Host folder holding the device's object store and registry hive; empty for a
@@ -59,7 +60,8 @@ public:
     Kernel& Processes() { return *kernel_; }
     SystemInfo& Info() { return *info_; }
     ce::Bluetooth& Bluetooth() { return *bluetooth_; }
-    ce::Graphics& Graphics() { return *graphics_; }  // the screen and the drawing objects
+    ce::Graphics& Graphics() { return *graphics_; }     // the screen and the drawing objects
+    WindowSystem* Windows() { return windows_.get(); }  // windows, queues, input, display
 
 private:
     DeviceConfig config_;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<Kernel> kernel_;
     std::unique_ptr<ce::Bluetooth> bluetooth_;  // radio, stack, HID driver, mouse
     std::unique_ptr<ce::Graphics> graphics_;    // framebuffer, stock objects, message boxes
+    std::unique_ptr<WindowSystem> windows_;
 };
 
 }  // namespace ce

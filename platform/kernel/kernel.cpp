@@ -227,7 +227,7 @@ std::shared_ptr<Process> Kernel::StartProgram(const std::u16string& devicePath,
     auto thread = CreateThread(
         *process,
         [this, raw, builtin] {
-            RunProgram(*raw, builtin, {});
+            RunProgram(*raw, builtin);
             return raw->exitCode;
         },
         false, error);
@@ -240,7 +240,7 @@ std::shared_ptr<Process> Kernel::StartProgram(const std::u16string& devicePath,
     return process;
 }
 
-void Kernel::RunProgram(Process& process, const BuiltinProgram* builtin, const std::u16string&) {
+void Kernel::RunProgram(Process& process, const BuiltinProgram* builtin) {
     uint32_t code = 0;
     bool normal = true;
     try {

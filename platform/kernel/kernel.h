@@ -68,7 +68,7 @@ public:
     bool FreeLocal(void* block);
 
 private:
-    void RunProgram(Process& process, const BuiltinProgram* builtin, const std::u16string& hostImage);
+    void RunProgram(Process& process, const BuiltinProgram* builtin);
     void EndProcess(Process& process, bool normal, uint32_t exitCode);
     void JoinFinishedThreads();
 
