@@ -68,9 +68,8 @@ std::shared_ptr<TextFont> MakeTextFont(const LOGFONTW& request, DWORD* error, st
         return nullptr;
     };
     FontChoice choice = ChooseFontFile(request);
-    std::filesystem::path file;
-    if (!Device::Current().Faults().Hit(fault::kFontCreate))
-        file = LocateFontFile(choice.file, std::string(kDejaVuFolder), std::string(kFontRoot));
+    std::filesystem::path file =
+        LocateFontFile(choice.file, std::string(kDejaVuFolder), std::string(kFontRoot));
     if (file.empty())
         return fail(ERROR_FILE_NOT_FOUND, std::string("no font file ") + std::string(choice.file) +
                                               " under " + std::string(kFontRoot));
