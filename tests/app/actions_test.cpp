@@ -51,10 +51,7 @@ protected:
         SetForegroundWindow(w);
         return w;
     }
-    void Pump() {
-        MSG m;
-        while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    }
+    void Pump() { ce::testing::PumpMessages(); }
     std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
     Received log_;
 };

@@ -80,15 +80,7 @@ protected:
     }
 
     // Dispatches everything queued for this thread; the number of messages handled.
-    static int Pump() {
-        MSG msg;
-        int n = 0;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-            ++n;
-        }
-        return n;
-    }
+    static int Pump() { return ce::testing::PumpMessages(); }
 
     static HANDLE Activate() { return ActivateDeviceEx(kDriverKey, nullptr, 0, (LPVOID)kClassKey); }
 

@@ -64,16 +64,7 @@ protected:
 
     static COLORREF Pixel(int x, int y) { return ce::probe::ScreenPixel(x, y); }
 
-    static int Pump() {
-        MSG msg;
-        int n = 0;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            ++n;
-        }
-        return n;
-    }
+    static int Pump() { return ce::testing::PumpMessages(); }
 
     static HWND MakeAt(int x, int y, int w, int h, DWORD style = WS_POPUP | WS_VISIBLE,
                        HWND parent = nullptr) {

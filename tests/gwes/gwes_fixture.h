@@ -101,16 +101,7 @@ protected:
     }
 
     // Handles everything waiting for this thread, as a message loop would.
-    static int Pump() {
-        MSG msg;
-        int n = 0;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            ++n;
-        }
-        return n;
-    }
+    static int Pump() { return ce::testing::PumpMessages(); }
 
     static HWND Make(DWORD style = WS_VISIBLE, const WCHAR* title = u"Test", HWND parent = nullptr,
                      int id = 0, const WCHAR* cls = kTestClass, DWORD exStyle = 0) {

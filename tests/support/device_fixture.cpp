@@ -1,5 +1,7 @@
 #include "tests/support/device_fixture.h"
 
+#include <windows.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +16,17 @@ std::filesystem::path ModuleFolder() {
     return std::filesystem::path(std::getenv("WANDERPAD_MODULE_DIR") ? std::getenv("WANDERPAD_MODULE_DIR")
                                                                      : ".");
 #endif
+}
+
+int PumpMessages() {
+    MSG msg;
+    int n = 0;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        ++n;
+    }
+    return n;
 }
 
 void DeviceTest::Reboot(DeviceConfig config) {

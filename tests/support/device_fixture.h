@@ -30,6 +30,10 @@ private:
     std::unique_ptr<Device> device_;
 };
 
+// Handles everything waiting for the calling device thread, as a message loop would; the
+// number of messages handled.
+int PumpMessages();
+
 // The folder with the project's built device modules.
 std::filesystem::path ModuleFolder();
 
