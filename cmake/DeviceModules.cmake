@@ -87,7 +87,8 @@ function(add_device_resources target rc)
     # -std=c11 keeps the compiler's own words (linux, unix) out of the resource script.
     COMMAND ${CMAKE_C_COMPILER} -E -xc -std=c11 -DRC_INVOKED -I ${rc_dir} -MD -MF ${res}.d -MT ${res}
             ${rc} -o ${preprocessed}
-    COMMAND ${WANDERPAD_LLVM_RC} /no-preprocess /I ${rc_dir} /I ${WANDERPAD_ARTWORK_DIR} /FO ${res} ${preprocessed}
+    # "--" keeps an absolute path such as /check/... from reading as the /C option.
+    COMMAND ${WANDERPAD_LLVM_RC} /no-preprocess /I ${rc_dir} /I ${WANDERPAD_ARTWORK_DIR} /FO ${res} -- ${preprocessed}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${res} -DOUTPUT=${source} -DORIGIN=${rc} -P ${WANDERPAD_EMBED_SCRIPT}
     MAIN_DEPENDENCY ${rc}
     DEPENDS ${artwork} ${WANDERPAD_EMBED_SCRIPT}
