@@ -10,6 +10,9 @@ packages=(
   llvm
   libjpeg62-turbo-dev libgif-dev
   libfreetype-dev fonts-dejavu-core
+  g++-mingw-w64-i686
+  clang libclang-rt-14-dev
+  libsdl2-dev xvfb xdotool x11-apps
 )
 
 missing=()

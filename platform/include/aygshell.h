@@ -1,0 +1,3 @@
+// Pocket PC shell helpers (menu bar, dialogs, images); declared with the rest of the API.
+#pragma once
+#include "windows.h"

@@ -1,0 +1,3 @@
+// Common controls (tree view, image lists, toolbar messages); declared with the rest of the API.
+#pragma once
+#include "windows.h"
