@@ -208,10 +208,13 @@ TEST_P(CursorTest, DrawingsFromTwoThreadsNeverOverlap) {
     MoveTo(0, 0);
     std::vector<COLORREF> after = Screen();
     SIZE s = ce::probe::ScreenSize();
-    for (int y = 0; y < s.cy; ++y)
-        for (int x = 0; x < s.cx; ++x)
-            if (x >= width_ || y >= height_)
+    for (int y = 0; y < s.cy; ++y) {
+        for (int x = 0; x < s.cx; ++x) {
+            if (x >= width_ || y >= height_) {
                 ASSERT_EQ(after[y * s.cx + x], before[y * s.cx + x]) << "a trace at " << x << "," << y;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CursorTest,
