@@ -84,6 +84,45 @@ TEST_F(ActionsTest, CloseTaskDestroysAnOrdinaryWindowOfAnyProgram) {
     EXPECT_NE(log.find("Destroy Window"), std::string::npos);
 }
 
+// The window in front belongs to another program, as the Settings window does.
+TEST_F(ActionsTest, CloseTaskDestroysTheWindowOfAnotherProgram) {
+    static HWND notes;
+    static bool destroyedThere;
+    notes = NULL;
+    destroyedThere = false;
+    RegisterProgram(u"\\Windows\\notes.exe", [](const std::u16string&) -> int {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_DESTROY) {
+                destroyedThere = true;
+                PostQuitMessage(7);
+            }
+            return DefWindowProcW(w, m, wp, lp);
+        };
+        wc.lpszClassName = TEXT("NotesMain");
+        RegisterClassW(&wc);
+        notes = CreateWindowExW(0, TEXT("NotesMain"), TEXT("Notes"), WS_VISIBLE, 0, 26, 240, 294, NULL, NULL,
+                                NULL, NULL);
+        SetForegroundWindow(notes);
+        MSG m;
+        while (GetMessageW(&m, NULL, 0, 0) > 0) DispatchMessageW(&m);
+        return (int)m.wParam;
+    });
+    uint32_t pid = ce::probe::StartProgram(u"\\Windows\\notes.exe");
+    ASSERT_NE(pid, 0u);
+    ASSERT_TRUE(ce::probe::RunUntil([] { return notes != NULL && GetForegroundWindow() == notes; }, 1000));
+    CloseTask();
+    EXPECT_FALSE(IsWindow(notes));
+    EXPECT_NE(GetForegroundWindow(), notes);
+    EXPECT_EQ(ce::probe::WaitForExit(pid, 1000), 7) << "the program's own thread saw WM_DESTROY";
+    EXPECT_TRUE(destroyedThere);
+    EXPECT_NE(Log().find("Destroy Window"), std::string::npos);
+    bool traced = false;
+    for (auto& e : device().TraceLog().EventsNamed("window"))
+        if (e.Text("op") == "destroy" && e.Number("hwnd") == (int64_t)(DWORD)notes) traced = true;
+    EXPECT_TRUE(traced);
+}
+
 TEST_F(ActionsTest, CloseTaskSendsAShellWindowToTheBack) {
     // A window of the shell process other than the desktop.
     HWND shellWindow = NULL;

@@ -172,7 +172,9 @@ TEST_F(DiscoveryTest, ServiceIdsParseOnlyInTheirBracedForm) {
 
 LONG CheckSdp(DWORD, const PairedDevice* device) {
     visited.push_back(*device);
-    if (device->sdp_record) EXPECT_EQ(device->sdp_record[2], 0x35);
+    if (device->sdp_record) {
+        EXPECT_EQ(device->sdp_record[2], 0x35);
+    }
     return 1;
 }
 
