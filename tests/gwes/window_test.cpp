@@ -2,6 +2,7 @@
 // positions, text, long values and the default procedure.
 #include <cstring>
 
+#include "ce/crt.h"
 #include "tests/gwes/gwes_fixture.h"
 
 namespace {
@@ -424,6 +425,44 @@ TEST_F(WindowTest, FindWindowSearchesTopLevelWindowsByClassAndTitle) {
     for (const Case& c : cases) EXPECT_EQ(FindWindowW(c.cls, c.title), c.expected);
     DestroyWindow(a);
     EXPECT_FALSE(FindWindowW(kTestClass, u"Alpha"));
+}
+
+// Class names, window titles and registered messages fold case by the runtime's one rule, so
+// each pair is the same name exactly when _wcsicmp says so.
+TEST_F(WindowTest, NamesFoldCaseAsTheRuntimeCompares) {
+    struct Case {
+        const WCHAR* first;
+        const WCHAR* second;
+    };
+    const Case cases[] = {
+        {u"Plain", u"pLAIN"},
+        {u"\u00C9lan", u"\u00E9LAN"},                      // Latin-1
+        {u"\u0141\u00F3d\u017A", u"\u0142\u00D3D\u0179"},  // Latin Extended-A
+        {u"\u03A9mega", u"\u03C9MEGA"},                    // Greek
+        {u"\u0416\u0401", u"\u0436\u0451"},                // Cyrillic
+        {u"\u0130nk", u"INK"},                             // dotted capital I lowers to i
+        {u"\uFF21", u"\uFF41"},                            // full-width letters have no case here
+        {u"Same", u"Some"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.first[0]));
+        const bool same = _wcsicmp(c.first, c.second) == 0;
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = c.first;
+        ASSERT_TRUE(RegisterClassW(&wc));
+        wc.lpszClassName = c.second;
+        const ATOM second = RegisterClassW(&wc);
+        EXPECT_EQ(second == 0, same);
+        HWND w = CreateWindowExW(0, c.first, c.first, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(FindWindowW(c.second, nullptr) == w, same);
+        EXPECT_EQ(FindWindowW(nullptr, c.second) == w, same);
+        EXPECT_EQ(RegisterWindowMessageW(c.first) == RegisterWindowMessageW(c.second), same);
+        DestroyWindow(w);
+        UnregisterClassW(c.first, nullptr);
+        if (second) UnregisterClassW(c.second, nullptr);
+    }
 }
 
 TEST_F(WindowTest, LongValues) {
