@@ -4,6 +4,8 @@
 
 #include "ce/crt.h"
 #include "tests/gwes/gwes_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ TEST_F(WindowTest, ClassesBelongToTheProcessThatRegisteredThem) {
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = kTestClass;
     EXPECT_FALSE(RegisterClassW(&wc));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    EXPECT_LAST_ERROR(ERROR_CLASS_ALREADY_EXISTS);
     wc.lpszClassName = u"testwindow";  // class names ignore case
     EXPECT_FALSE(RegisterClassW(&wc));
 
@@ -46,7 +48,7 @@ TEST_F(WindowTest, ClassesBelongToTheProcessThatRegisteredThem) {
     EXPECT_EQ(info.lpfnWndProc, gwes_test::LoggingProc);
     EXPECT_EQ(std::u16string(info.lpszClassName), u"TestWindow");
     EXPECT_FALSE(GetClassInfoW(nullptr, u"NoSuchClass", &info));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_LAST_ERROR(ERROR_CLASS_DOES_NOT_EXIST);
 }
 
 TEST_F(WindowTest, AClassWithLiveWindowsStaysRegistered) {
@@ -56,9 +58,9 @@ TEST_F(WindowTest, AClassWithLiveWindowsStaysRegistered) {
     DestroyWindow(w);
     EXPECT_TRUE(UnregisterClassW(kTestClass, nullptr));
     EXPECT_FALSE(UnregisterClassW(kTestClass, nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_LAST_ERROR(ERROR_CLASS_DOES_NOT_EXIST);
     EXPECT_FALSE(Make(0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_LAST_ERROR(ERROR_CANNOT_FIND_WND_CLASS);
 }
 
 TEST_F(WindowTest, BadClassRecordsAreRefused) {
@@ -66,7 +68,7 @@ TEST_F(WindowTest, BadClassRecordsAreRefused) {
     WNDCLASSW wc{};
     wc.lpszClassName = u"NoProc";
     EXPECT_FALSE(RegisterClassW(&wc));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"";
     EXPECT_FALSE(RegisterClassW(&wc));
@@ -160,7 +162,7 @@ TEST_F(WindowTest, FailedCreationLeavesNoWindow) {
 TEST_F(WindowTest, ChildWindowsNeedAParent) {
     EXPECT_FALSE(MakeAt(WS_CHILD, 0, 0, 10, 10));
     EXPECT_FALSE(MakeAt(WS_CHILD, 0, 0, 10, 10, HWND(0x12344u)));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, DestroyGoesOwnedFirstThenTheWindowAndItsChildren) {
@@ -190,7 +192,7 @@ TEST_F(WindowTest, DestroyGoesOwnedFirstThenTheWindowAndItsChildren) {
     for (HWND h : {top, a, a1, b, owned}) EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(GetForegroundWindow(), GetDesktopWindow());
     EXPECT_FALSE(DestroyWindow(top));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, DefaultSizesFollowTheScreen) {
@@ -205,10 +207,7 @@ TEST_F(WindowTest, DefaultSizesFollowTheScreen) {
         {640, 480, {0, 52, 640, 480}},
     };
     for (const Case& c : cases) {
-        ce::DeviceConfig config;
-        config.screenWidth = c.width;
-        config.screenHeight = c.height;
-        Reboot(config);
+        Reboot(ce::testing::WithScreen(c.width, c.height));
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"Plain";
@@ -258,7 +257,7 @@ TEST_F(WindowTest, ShowWindowReturnsThePreviousVisibility) {
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_FALSE(ShowWindow(w, SW_HIDE));
     EXPECT_FALSE(ShowWindow(w, 99));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 
     Log().Clear();
     EXPECT_FALSE(ShowWindow(w, SW_SHOWNOACTIVATE));
@@ -507,10 +506,10 @@ TEST_F(WindowTest, LongValues) {
     EXPECT_NE(subToken, token);
     EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);          // back to the logging procedure
     EXPECT_EQ(SetWindowLongW(w, GWL_WNDPROC, 0x1234), 0);  // not a value that names a procedure
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 
     EXPECT_EQ(GetWindowLongW(HWND(0x9990u), GWL_STYLE), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {
