@@ -1,5 +1,6 @@
 // Module resources as a foreign library could carry them. The first byte picks the reader: the
-// whole .res table (then every bitmap, icon and icon group in it), or one decoder on the rest.
+// whole .res table (then every bitmap, icon, icon group and string block in it), or one reader
+// on the rest.
 // Every reader stays inside the bytes it is given and refuses what does not fit.
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kBitmap = 2, kIcon = 3, kGroupIcon = 14;
+constexpr uint16_t kBitmap = 2, kIcon = 3, kString = 6, kGroupIcon = 14;
 
 void DecodeBitmap(const uint8_t* data, size_t size) {
     std::string why;
@@ -36,6 +37,18 @@ void DecodeGroup(const uint8_t* data, size_t size) {
     }
 }
 
+void DecodeStrings(const uint8_t* data, size_t size) {
+    for (unsigned i = 0; i < 16; ++i) {
+        const char16_t* text = nullptr;
+        uint16_t length = 0;
+        if (!ce::FindStringInBlock(data, size, i, &text, &length)) break;
+        const auto* start = reinterpret_cast<const uint8_t*>(text);
+        fuzz::Require(start >= data && start + length * size_t{2} <= data + size, "a string lies inside its block");
+        volatile uint8_t sum = 0;
+        for (size_t b = 0; b < length * size_t{2}; ++b) sum = sum + start[b];
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The rest in a block of its own, so that a read past it is a read outside.
     std::vector<uint8_t> rest(data + 1, data + size);
     const uint8_t* bytes = rest.empty() ? nullptr : rest.data();
-    switch (selector % 4) {
+    switch (selector % 5) {
         case 0:
             DecodeBitmap(bytes, rest.size());
             break;
@@ -53,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 2:
             DecodeGroup(bytes, rest.size());
+            break;
+        case 4:
+            DecodeStrings(bytes, rest.size());
             break;
         default: {
             ce::ResourceTable table;
@@ -70,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (e.type.ordinal == kBitmap) DecodeBitmap(p, own.size());
                 if (e.type.ordinal == kIcon) DecodeIcon(p, own.size());
                 if (e.type.ordinal == kGroupIcon) DecodeGroup(p, own.size());
+                if (e.type.ordinal == kString) DecodeStrings(p, own.size());
                 uint32_t missing = 0;
                 fuzz::Require(table.Find(e.type, e.name, &missing) >= 0, "every entry is found by its names");
             }
