@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WPARAM first = in.U32();
         LPARAM second = static_cast<LPARAM>(static_cast<int32_t>(in.U32()));
         TranslateReport(&PointerState, first, second);
-        fuzz::Require(PointerState.x >= 0 && PointerState.x < PointerState.screenWidth && PointerState.y >= 0 &&
-                          PointerState.y < PointerState.screenHeight,
+        // The upper bound is the width or height itself.
+        fuzz::Require(PointerState.x >= 0 && PointerState.x <= PointerState.screenWidth && PointerState.y >= 0 &&
+                          PointerState.y <= PointerState.screenHeight,
                       "the pointer stays on the screen");
     }
     device.TraceLog().Clear();

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs every fuzz harness of a fuzzing build for a while: run.sh BUILD SECONDS [JOBS].
+# Runs the fuzz harnesses of a fuzzing build for a while: run.sh BUILD SECONDS [JOBS [NAME...]],
+# every harness when no name is given.
 # New inputs go to BUILD/fuzz-corpus/<name>, crashes to BUILD/fuzz-crashes/<name>; a crash
 # is kept by copying it into tests/fuzz/regressions/<name> with the fix.
 set -uo pipefail
 build=$1
 seconds=${2:-60}
 jobs=${3:-4}
+shift $(( $# < 3 ? $# : 3 ))
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 status=0
 run_one() {
@@ -26,7 +28,7 @@ run_one() {
   echo "$name: exit $rc; $stats"
   return $rc
 }
-names=$(for f in "$build"/fuzz/*.seeds; do basename "$f" .seeds; done)
+names=${*:-$(for f in "$build"/fuzz/*.seeds; do basename "$f" .seeds; done)}
 running=0
 for name in $names; do
   run_one "$name" &

@@ -31,23 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char16_t c : format) directives += c == u'%';
     if (directives > kMaxDirectives) return 0;
 
+    // Counts, not terminators, say where the text ends: %c may store a zero inside it.
     std::vector<WCHAR> small(capacity + 8, u'#');
     const int cut = _snwprintf(small.data(), capacity, format.c_str(), ARGS);
     fuzz::Require(cut >= -1 && cut < static_cast<int>(capacity), "_snwprintf stays inside its count");
-    std::u16string stored(small.data());
-    fuzz::Require(stored.size() < capacity, "_snwprintf terminates inside its count");
-    fuzz::Require(cut == -1 || static_cast<size_t>(cut) == stored.size(), "_snwprintf counts what it stored");
+    const size_t end = cut >= 0 ? static_cast<size_t>(cut) : capacity - 1;
+    fuzz::Require(small[end] == 0, "_snwprintf terminates its text inside its count");
     for (size_t i = capacity; i < small.size(); ++i) fuzz::Require(small[i] == u'#', "_snwprintf writes past its count");
+    const std::u16string stored(small.data(), end);
 
     std::vector<WCHAR> again(capacity + 8, u'#');
     const int same = swprintf(again.data(), capacity, format.c_str(), ARGS);
-    fuzz::Require(same == cut && std::u16string(again.data()) == stored, "swprintf is _snwprintf");
+    fuzz::Require(same == cut && std::u16string(again.data(), end) == stored, "swprintf is _snwprintf");
 
     std::vector<WCHAR> full(WSPRINTF_CAPACITY + 8, u'#');
     const int n = wsprintfW(full.data(), format.c_str(), ARGS);
     fuzz::Require(n >= 0 && n < WSPRINTF_CAPACITY, "wsprintfW stores at most its capacity");
-    fuzz::Require(std::u16string(full.data()).size() == static_cast<size_t>(n), "wsprintfW counts what it stored");
-    fuzz::Require(std::u16string(full.data()).compare(0, stored.size(), stored) == 0,
+    fuzz::Require(full[static_cast<size_t>(n)] == 0, "wsprintfW terminates what it stored");
+    for (size_t i = WSPRINTF_CAPACITY; i < full.size(); ++i) fuzz::Require(full[i] == u'#', "wsprintfW writes past its capacity");
+    fuzz::Require(std::u16string(full.data(), static_cast<size_t>(n)).compare(0, stored.size(), stored) == 0,
                   "a short buffer holds the start of the long one");
     return 0;
 }
