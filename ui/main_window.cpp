@@ -22,8 +22,7 @@ static LRESULT OnCreate(HWND window) {
 static LRESULT OnDestroy() {
     DebugLog(TEXT("terminate app!"));
     if (windowRecord->menuBarWindow) DestroyWindow(windowRecord->menuBarWindow);
-    InterlockedExchange(&watchdogExit, 1);
-    TerminateThread(cursorThreadHandle, 0);
+    EndCursorThread(cursorThreadHandle);
     if (windowRecord->icon) DestroyIcon(windowRecord->icon);
     DebugLog(TEXT("sending wm_quit"));
     PostQuitMessage(0);
