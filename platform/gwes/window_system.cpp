@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/controls/standard_classes.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
@@ -47,6 +48,7 @@ KernelLock WindowSystem::Lock() {
 
 void InstallWindowSystem(Device& device) {
     WindowSystem* ws = device.Windows();
+    RegisterStandardControls(*ws);
     RegisterShellProgram(device.Processes());
     RegisterControlPanel(device);
     // The device owns the window system and keeps it until every process has ended.
@@ -211,7 +213,9 @@ uint32_t WindowSystem::HitTest(POINT screen) const {
             if (!PointIn(ClientScreenRect(*at), screen)) break;
             for (uint32_t c : at->children) {
                 auto child = Find(c);
-                if (!child || !(child->style & WS_VISIBLE) || !PointIn(ScreenRect(*child), screen)) continue;
+                if (!child || !(child->style & WS_VISIBLE) || child->tapThrough ||
+                    !PointIn(ScreenRect(*child), screen))
+                    continue;
                 if (!IsEnabled(*child)) break;  // a disabled control leaves the tap to its parent
                 at = child.get();
                 descended = true;
