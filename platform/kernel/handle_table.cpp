@@ -54,4 +54,12 @@ size_t HandleTable::CountOfKind(std::string_view kind) const {
     return n;
 }
 
+size_t HandleTable::CountOwnedBy(uint32_t process, std::string_view kind) const {
+    std::lock_guard lock(mutex_);
+    size_t n = 0;
+    for (const auto& [value, entry] : entries_)
+        if (entry.owner == process && entry.object && kind == entry.object->Kind()) ++n;
+    return n;
+}
+
 }  // namespace ce

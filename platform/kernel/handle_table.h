@@ -32,6 +32,8 @@ public:
     size_t Count() const;
     // Entries whose object is of one kind ("registry key", "thread", ...).
     size_t CountOfKind(std::string_view kind) const;
+    // Entries of one kind that a process holds.
+    size_t CountOwnedBy(uint32_t process, std::string_view kind) const;
 
 private:
     struct Entry {
