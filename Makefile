@@ -29,7 +29,7 @@ test-asan:
 # The threaded paths under ThreadSanitizer.
 test-tsan:
 	$(MAKE) build BUILD=build-tsan CMAKE_FLAGS="-DWANDERPAD_TSAN=ON -DWANDERPAD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L 'kernel|link|bluetooth|gwes|gdi|controlpanel|shell'
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L 'kernel|link|bluetooth|gwes|gdi|controlpanel|shell|ui'
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
