@@ -1,4 +1,4 @@
-// Resource identifiers of the tray program, shared by its resource script and its code.
+// Resource identifiers of the tray program's resource script; the code names the ones it loads.
 #pragma once
 
 #define IDI_APP 101

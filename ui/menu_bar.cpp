@@ -3,7 +3,8 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "res/tray_ids.h"
+// The menu-bar definition, its menu and its strings share this resource id.
+#define IDR_MENUBAR 102
 
 HWND MenuBar::Create(HWND owner, HINSTANCE resourceInstance) {
     instance = resourceInstance;
