@@ -90,7 +90,7 @@ TEST_F(ActionsTest, CloseTaskDestroysTheWindowOfAnotherProgram) {
     static bool destroyedThere;
     notes = NULL;
     destroyedThere = false;
-    device().Processes().RegisterBuiltin(u"\\Windows\\notes.exe", [](const std::u16string&) -> int {
+    RegisterProgram(u"\\Windows\\notes.exe", [](const std::u16string&) -> int {
         WNDCLASSW wc{};
         wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
             if (m == WM_DESTROY) {

@@ -74,4 +74,9 @@ bool DeviceTest::StartThreadIn(uint32_t processId, std::function<uint32_t()> bod
     return device().Processes().CreateThread(*process, std::move(body), false, &error) != nullptr;
 }
 
+void DeviceTest::RegisterProgram(const std::u16string& devicePath,
+                                 std::function<int(const std::u16string&)> program) {
+    device().Processes().RegisterBuiltin(devicePath, std::move(program));
+}
+
 }  // namespace ce::testing

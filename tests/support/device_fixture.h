@@ -40,6 +40,8 @@ protected:
     int CountProcesses(std::u16string_view exeName);
     // Starts a thread running `body` in a process already running; false when there is none.
     bool StartThreadIn(uint32_t processId, std::function<uint32_t()> body);
+    // Makes `devicePath` a program of the device whose main body is `program`.
+    void RegisterProgram(const std::u16string& devicePath, std::function<int(const std::u16string&)> program);
 
 private:
     std::unique_ptr<Device> device_;
