@@ -11,6 +11,7 @@
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/programs/ctlpnl.h"
+#include "platform/programs/iexplore.h"
 #include "platform/programs/shell32.h"
 
 namespace ce {
@@ -51,6 +52,7 @@ void InstallWindowSystem(Device& device) {
     RegisterStandardControls(*ws);
     RegisterShellProgram(device.Processes());
     RegisterControlPanel(device);
+    RegisterBrowser(device);
     // The device owns the window system and keeps it until every process has ended.
     device.Processes().AddProcessExitHook([ws](Process& process) { ws->ProcessExiting(process); });
     device.Processes().AddBootHook([ws] {
