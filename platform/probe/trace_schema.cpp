@@ -75,6 +75,9 @@ const std::vector<TraceEventSpec> kSchema = {
     {"kernel_io_control", {{"code", N}}, "`KernelIoControl`"},
     {"tray", {{"op", T, "`add`, `modify`, `delete`"}, {"hwnd", N}, {"id", N}, {"ok", F}}, "notification icons"},
     {"today", {{"item", T}}, "a tap on the Today screen"},
+    {"browser",
+     {{"op", T, "`open`"}, {"page", T}, {"title", T}, {"ok", F}},
+     "the browser shows a page: the file it read and the title it shows; `ok` false when it could not be read"},
 };
 
 std::string Code(std::string_view s) {
