@@ -35,8 +35,8 @@ static LRESULT OnCreate(HWND window) {
 static LRESULT OnDestroy(HWND window) {
     DebugLog(TEXT("terminate app!"));
     DestroyWindow(windowRecord->menuBarWindow);
-    InterlockedExchange(&watchdogExit, 1);
-    TerminateThread(cursorThreadHandle, 0);
+    // Sets watchdogExit, then ends the watchdog as gently as it allows.
+    EndCursorThread(cursorThreadHandle);
     // Asked whether or not the icon is shown; the shell refuses an unknown icon harmlessly.
     RemoveTrayIcon(window, ID_TRAY_ICON);
     DestroyIcon(windowRecord->icon);

@@ -77,7 +77,7 @@ void PaintCheck(HDC dc, const RECT& client, const std::u16string& text, bool ena
 void PaintGroup(HDC dc, const RECT& client, const std::u16string& text, bool enabled, HFONT font) {
     int s = look::Scale();
     SIZE size = look::TextSize(dc, text.c_str(), font);
-    look::Fill(dc, client, look::kPaper);
+    // Only the frame and caption: what lies inside belongs to the controls it groups.
     RECT frame{client.left, client.top + size.cy / 2, client.right, client.bottom};
     look::Frame(dc, frame, look::kLine, s);
     if (text.empty()) return;

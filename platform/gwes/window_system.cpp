@@ -160,7 +160,31 @@ void WindowSystem::Unlink(const Window& w) {
     list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
 }
 
+void WindowSystem::PlaceFollowers(Window& owner) {
+    if (owner.IsChild()) return;
+    for (auto& [h, x] : windows) {
+        if (x->owner != owner.handle || !x->followsOwner || x->destroying) continue;
+        topLevel.erase(std::remove(topLevel.begin(), topLevel.end(), h), topLevel.end());
+        topLevel.insert(std::find(topLevel.begin(), topLevel.end(), owner.handle), h);
+        bool visible = (owner.style & WS_VISIBLE) && !owner.destroying;
+        if (visible == ((x->style & WS_VISIBLE) != 0)) continue;
+        if (visible) {
+            x->style |= WS_VISIBLE;
+            Invalidate(*x, nullptr, true);
+        } else {
+            x->style &= ~static_cast<uint32_t>(WS_VISIBLE);
+            for (uint32_t other : topLevel)
+                if (auto o = Find(other); o && o.get() != x.get() && (o->style & WS_VISIBLE)) Invalidate(*o, nullptr, true);
+        }
+    }
+}
+
 void WindowSystem::Place(Window& w, uint32_t insertAfter) {
+    PlaceWithoutFollowers(w, insertAfter);
+    PlaceFollowers(w);
+}
+
+void WindowSystem::PlaceWithoutFollowers(Window& w, uint32_t insertAfter) {
     auto& list = SiblingsOf(w);
     list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
     auto endOfTopmost = [&] {
