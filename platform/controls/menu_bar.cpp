@@ -430,7 +430,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
         }
     }
     int h = BarHeight();
-    HWND bar = CreateWindowExW(0, kBarClass, u"", WS_POPUP, 0, GetSystemMetrics(SM_CYSCREEN) - h,
+    HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, kBarClass, u"", WS_POPUP, 0, GetSystemMetrics(SM_CYSCREEN) - h,
                                GetSystemMetrics(SM_CXSCREEN), h, info->hwndParent, nullptr, info->hInstRes, state);
     if (!bar) {
         if (state->menu && !(info->dwFlags & SHCMBF_HMENU)) DestroyMenu(state->menu);

@@ -478,8 +478,9 @@ uint32_t WindowSystem::BringForward(uint32_t hwnd, bool withOwned) {
     for (uint32_t h : topLevel)
         if (auto x = Find(h); x && ownedBy(*x)) owned.push_back(h);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) Place(*Find(*it), 0);
+    // A window that never takes activation (the soft-key bar) comes forward but stays passive.
     for (uint32_t h : owned)
-        if (auto x = Find(h); x && (x->style & WS_VISIBLE)) return h;
+        if (auto x = Find(h); x && (x->style & WS_VISIBLE) && !(x->exStyle & WS_EX_NOACTIVATE)) return h;
     return hwnd;
 }
 
