@@ -27,6 +27,10 @@ uint64_t Now() {
     return Device::Current().Clock().NowMs();
 }
 
+size_t GdiObjectCount(uint32_t processId) {
+    return Device::Current().Handles().CountOwnedBy(processId, {"dc", "bitmap", "brush", "pen", "font"});
+}
+
 uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine, uint32_t* error) {
     uint32_t e = 0;
     auto p = Device::Current().Processes().StartProgram(devicePath, commandLine, &e);
@@ -53,6 +57,16 @@ bool IsRunning(uint32_t processId) {
     if (!p) return false;
     auto lock = d.Sched().Lock();
     return !p->exited;
+}
+
+LiveObjects LiveObjectsOf(uint32_t processId) {
+    const HandleTable& handles = Device::Current().Handles();
+    LiveObjects live;
+    live.windows = handles.CountOwnedBy(processId, {"window"});
+    live.gdiObjects = GdiObjectCount(processId);
+    live.icons = handles.CountOwnedBy(processId, {"icon"});
+    live.menus = handles.CountOwnedBy(processId, {"menu"});
+    return live;
 }
 
 void SetOemName(const std::u16string& name) {

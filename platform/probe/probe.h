@@ -1,6 +1,7 @@
 // What tests and the runner use to steer the device and look inside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -17,12 +18,25 @@ void RunFor(uint64_t ms);
 bool RunUntil(const std::function<bool()>& done, uint64_t limitMs, uint64_t stepMs = 10);
 uint64_t Now();
 
+// The drawing objects a process holds: device contexts, bitmaps, brushes, pens and fonts.
+size_t GdiObjectCount(uint32_t processId);
+
 // Starts a program by device path; returns its process id, or 0 with `error` set.
 uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine = u"",
                       uint32_t* error = nullptr);
 // Waits until the process has exited; its exit code, or -1 when it still runs at the limit.
 int64_t WaitForExit(uint32_t processId, uint64_t limitMs);
 bool IsRunning(uint32_t processId);
+
+// What a process holds now, for leak checks: its windows, its GDI objects (bitmaps, brushes,
+// pens, fonts, device contexts), its icons and its menus.
+struct LiveObjects {
+    size_t windows = 0;
+    size_t gdiObjects = 0;
+    size_t icons = 0;
+    size_t menus = 0;
+};
+LiveObjects LiveObjectsOf(uint32_t processId);
 
 void SetOemName(const std::u16string& name);
 void SetMemory(const MemoryFigures& figures);
