@@ -29,6 +29,23 @@ struct ParseError {
     throw ParseError{std::move(what)};
 }
 
+std::u16string Utf16(const std::string& s);
+
+// A window named by its title, its class (class=NAME) or, for a control, its id (id=N).
+void WindowSelector(const std::string& sel, Step& s) {
+    if (sel.rfind("class=", 0) == 0) {
+        s.byClass = true;
+        s.name = Utf16(sel.substr(6));
+    } else if (sel.rfind("id=", 0) == 0) {
+        int64_t id = 0;
+        if (!ParseInteger(sel.substr(3), 0, 0xFFFF, &id)) Fail("expected id=N (0 to 65535), got '" + sel + "'");
+        s.byId = true;
+        s.controlId = static_cast<uint32_t>(id);
+    } else {
+        s.name = Utf16(sel);
+    }
+}
+
 bool NeedsDevice(Verb v) {
     switch (v) {
         case Verb::Screen:
@@ -291,13 +308,7 @@ void ParseExpect(Words& w, Step& s) {
         CheckAgainstSchema(s);
     } else if (what == "window") {
         s.verb = Verb::ExpectWindow;
-        std::string sel = w.Take("a window title or class=NAME");
-        if (sel.rfind("class=", 0) == 0) {
-            s.byClass = true;
-            s.name = Utf16(sel.substr(6));
-        } else {
-            s.name = Utf16(sel);
-        }
+        WindowSelector(w.Take("a window title, class=NAME or id=N"), s);
         while (w.More()) {
             std::string word = w.Take("a window check");
             Check c;
@@ -310,12 +321,12 @@ void ParseExpect(Words& w, Step& s) {
                 if (!ParseInteger(word.substr(6), 0, 1000, &c.count))
                     Fail("expected count=N, got '" + word + "'");
             } else if (l == "exists" || l == "missing" || l == "visible" || l == "hidden" || l == "front" ||
-                       l == "enabled" || l == "disabled") {
+                       l == "enabled" || l == "disabled" || l == "checked" || l == "unchecked") {
                 c.what = l;
             } else {
                 Fail(
                     "expected a window check (exists, missing, visible, hidden, front, enabled, disabled, "
-                    "text=TEXT, count=N), got '" +
+                    "checked, unchecked, text=TEXT, count=N), got '" +
                     word + "'");
             }
             s.checks.push_back(std::move(c));
@@ -514,6 +525,13 @@ Step ParseLine(Words& w, int line) {
         w.End();
     } else if (verb == "mouse") {
         ParseMouse(w, s);
+    } else if (verb == "tap" && w.TakeIf("window")) {
+        s.verb = Verb::TapWindow;
+        WindowSelector(w.Take("a window title, class=NAME or id=N"), s);
+        int64_t hold = 50;
+        if (w.TakeIf("hold")) hold = w.Duration("a hold time");
+        s.numbers.push_back(hold);
+        w.End();
     } else if (verb == "tap") {
         s.verb = Verb::Tap;
         s.numbers.push_back(w.Int("x", 0, 4095));
