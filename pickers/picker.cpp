@@ -10,14 +10,14 @@ static void ChooseNothing(PickerRecord* record, HINSTANCE instance, HWND owner, 
     arguments[0] = 0;
 }
 
-void BrowseApplet(PickerRecord* record, HINSTANCE instance, HWND owner, const WCHAR* title,
-                  const WCHAR* ignored, const WCHAR* filter, WCHAR* target, WCHAR* arguments,
-                  const WCHAR* iconStripPath) {
+void BrowseApplet(PickerRecord* record, HINSTANCE instance, HWND owner, const WCHAR* /*title*/,
+                  const WCHAR* /*ignored*/, const WCHAR* /*filter*/, WCHAR* target, WCHAR* arguments,
+                  const WCHAR* /*iconStripPath*/) {
     ChooseNothing(record, instance, owner, target, arguments);
 }
 
-void BrowseFile(PickerRecord* record, HINSTANCE instance, HWND owner, const WCHAR* title,
-                const WCHAR* ignored, const WCHAR* filter, WCHAR* target, WCHAR* arguments,
-                const WCHAR* iconStripPath) {
+void BrowseFile(PickerRecord* record, HINSTANCE instance, HWND owner, const WCHAR* /*title*/,
+                const WCHAR* /*ignored*/, const WCHAR* /*filter*/, WCHAR* target, WCHAR* arguments,
+                const WCHAR* /*iconStripPath*/) {
     ChooseNothing(record, instance, owner, target, arguments);
 }

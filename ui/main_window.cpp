@@ -106,7 +106,7 @@ static void ShowHelp() {
 }
 
 // The About dialog has no template in the program's resources yet, so nothing opens.
-static void OpenAbout(HWND window) {}
+static void OpenAbout(HWND /*window*/) {}
 
 static LRESULT OnCommand(HWND window, WPARAM wParam) {
     int command = LOWORD(wParam);

@@ -298,6 +298,26 @@ bool WindowSystem::MatchesWindow(uint32_t msgHwnd, const MessageFilter& filter) 
     return msgHwnd != 0 && IsDescendant(msgHwnd, filter.hwnd);
 }
 
+bool WindowSystem::TakeTimer(MessageQueue& queue, const MessageFilter& filter, bool remove, MSG* out) {
+    if (!filter.Accepts(WM_TIMER)) return false;
+    uint64_t now = device_.Clock().NowMs();
+    QueueTimer* next = nullptr;
+    for (auto& t : queue.timers)
+        if (t.due <= now && MatchesWindow(t.hwnd, filter) && (!next || t.due < next->due)) next = &t;
+    if (!next) return false;
+    *out = MakeMsg(next->hwnd, WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->proc), stylus.pos);
+    if (remove) next->due = now + next->interval;
+    return true;
+}
+
+uint64_t WindowSystem::NextTimerDue(const MessageQueue& queue, const MessageFilter& filter) const {
+    uint64_t due = Scheduler::kForever;
+    if (!filter.Accepts(WM_TIMER)) return due;
+    for (const auto& t : queue.timers)
+        if (MatchesWindow(t.hwnd, filter)) due = std::min(due, t.due);
+    return due;
+}
+
 uint32_t WindowSystem::WindowToPaint(uint32_t threadId, const MessageFilter& filter) const {
     if (!filter.Accepts(WM_PAINT)) return 0;
     for (const auto& [h, w] : windows)
@@ -568,6 +588,7 @@ void WindowSystem::Remove(uint32_t hwnd) {
     for (auto& [h, q] : queues) {
         if (q->focus == hwnd) q->focus = 0;
         if (q->active == hwnd) q->active = 0;
+        std::erase_if(q->timers, [&](const QueueTimer& t) { return t.hwnd == hwnd; });
     }
     for (auto& [h, x] : windows)
         if (x->owner == hwnd) x->owner = 0;

@@ -82,6 +82,11 @@ public:
     bool MatchesWindow(uint32_t msgHwnd, const MessageFilter& filter) const;
     // An invalid, visible window of the thread that the filter accepts, for WM_PAINT.
     uint32_t WindowToPaint(uint32_t threadId, const MessageFilter& filter) const;
+    // A timer of the queue that is due and that the filter accepts, as its WM_TIMER; with
+    // `remove`, its next one is an interval later.
+    bool TakeTimer(MessageQueue& queue, const MessageFilter& filter, bool remove, MSG* out);
+    // When the queue's next timer that the filter accepts is due; Scheduler::kForever when none.
+    uint64_t NextTimerDue(const MessageQueue& queue, const MessageFilter& filter = {}) const;
     void Invalidate(Window& w, const RECT* clientRect, bool erase);
 
     // Forgets a window whose messages are done: z-order, focus, capture, the handle.

@@ -158,6 +158,16 @@ int BrowserMain(const std::u16string& commandLine) {
 
 }  // namespace iexplore
 
+namespace probe {
+
+std::optional<std::u16string> BrowserPageText(HWND browser) {
+    std::u16string text;
+    if (!SendMessageW(browser, iexplore::kGetPageText, 0, reinterpret_cast<LPARAM>(&text))) return std::nullopt;
+    return text;
+}
+
+}  // namespace probe
+
 void RegisterBrowser(Device& device) {
     device.Processes().RegisterBuiltin(kBrowserPath, iexplore::BrowserMain);
     constexpr DWORD kRomModule = FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE;

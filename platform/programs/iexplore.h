@@ -10,12 +10,14 @@
 
 #include <string>
 
+#include "platform/programs/iexplore_probe.h"
+
 namespace ce {
 
 class Device;
 
 inline constexpr const WCHAR* kBrowserPath = u"\\Windows\\iexplore.exe";
-inline constexpr const WCHAR* kBrowserClass = u"IExplore";
+inline constexpr const WCHAR* kBrowserClass = probe::kBrowserClass;
 
 // Makes the browser part of the device: the built-in program and its ROM entry in \Windows.
 void RegisterBrowser(Device& device);
@@ -27,8 +29,8 @@ int BrowserMain(const std::u16string& commandLine);
 // The page path a command line names.
 std::u16string PagePath(const std::u16string& commandLine);
 
-// For the probe (by SendMessageW): lParam a std::u16string* that receives the text shown
-// below the title; TRUE when the window shows a page.
+// What the probe sends: lParam a std::u16string* that receives the text shown below the
+// title; TRUE when the window shows a page.
 inline constexpr UINT kGetPageText = WM_APP + 0x110;
 
 }  // namespace iexplore

@@ -264,15 +264,24 @@ TEST_P(CursorTest, ARotationDropsTheSavedAreaOfThePortraitScreen) {
     EXPECT_NE(Ink(40, 30).right, -1) << "the cursor is drawn at its new place";
 }
 
-TEST_P(CursorTest, AfterARotationTheCursorIsDrawnAgainWhereItIs) {
-    MoveTo(100, 100);
+TEST_P(CursorTest, AfterARotationTheCursorIsDrawnAgainAtItsClampedPlace) {
+    SIZE portrait = ce::probe::ScreenSize();
+    MoveTo(portrait.cx - 20, portrait.cy - 20);  // below the landscape screen's bottom
     Rotate();
-    ASSERT_EQ(Ink(100, 100).right, -1) << "the repaint took the old image away";
-    DrawCursor(&PointerState);
-    EXPECT_NE(Ink(100, 100).right, -1);
+    SIZE s = ce::probe::ScreenSize();
+    // The drawing of the report that turned the screen: nothing moved, nothing is put back.
     ce::probe::ResetScreenCounters();
     DrawCursor(&PointerState);
-    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u) << "once drawn, an unmoved pointer draws nothing";
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u);
+    EXPECT_FALSE(PointerState.saveDC) << "the portrait area is dropped";
+    std::vector<COLORREF> landscape = Screen();
+    MoveTo(std::min<LONG>(PointerState.x, s.cx - 1), std::min<LONG>(PointerState.y, s.cy - 1));
+    EXPECT_NE(Ink(PointerState.x, PointerState.y).right, -1) << "drawn at the clamped place";
+    std::vector<COLORREF> after = Screen();
+    for (int y = 0; y < s.cy; ++y)
+        for (int x = 0; x < s.cx; ++x)
+            if (x < PointerState.x || y < PointerState.y)
+                ASSERT_EQ(after[y * s.cx + x], landscape[y * s.cx + x]) << "a portrait patch at " << x << "," << y;
 }
 
 // Each call of a drawing that creates something, failing in turn: nothing it made stays behind.

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/programs/iexplore.h"
+#include "platform/programs/iexplore_probe.h"
 
 namespace {
 
@@ -156,10 +156,10 @@ TEST_F(UiTest, HelpOpensTheHelpPageInTheBrowser) {
     std::ifstream in(std::string(WANDERPAD_SOURCE_DIR) + "/image/Help/help.html", std::ios::binary);
     std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(page.empty());
-    ASSERT_TRUE(device().Store().PutFile(u"\\Program Files\\Wanderpad\\Help\\help.html", page));
+    ASSERT_TRUE(PutDeviceFile(u"\\Program Files\\Wanderpad\\Help\\help.html", page));
     StartTray();
     SendMessageW(Main(), WM_COMMAND, kMenuHelp, 0);
-    ASSERT_TRUE(ce::probe::RunUntil([] { return FindWindowW(ce::kBrowserClass, nullptr) != nullptr; }, 2000));
+    ASSERT_TRUE(ce::probe::RunUntil([] { return FindWindowW(ce::probe::kBrowserClass, nullptr) != nullptr; }, 2000));
     auto launches = Events("launch");
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].Text("file"), "\\windows\\iexplore.exe");
@@ -167,11 +167,10 @@ TEST_F(UiTest, HelpOpensTheHelpPageInTheBrowser) {
     auto opened = Events("browser");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].Text("title"), "Wanderpad Help");
-    HWND browser = FindWindowW(ce::kBrowserClass, u"Wanderpad Help");
+    HWND browser = FindWindowW(ce::probe::kBrowserClass, u"Wanderpad Help");
     ASSERT_TRUE(browser);
     EXPECT_EQ(GetForegroundWindow(), browser);
-    std::u16string text;
-    EXPECT_TRUE(SendMessageW(browser, ce::iexplore::kGetPageText, 0, reinterpret_cast<LPARAM>(&text)));
+    std::u16string text = ce::probe::BrowserPageText(browser).value_or(u"");
     EXPECT_NE(text.find(u"Pair the mouse in Settings > Connections > Bluetooth."), std::u16string::npos);
     EXPECT_EQ(text.find(u"<"), std::u16string::npos);
 }

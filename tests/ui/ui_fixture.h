@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "platform/bluetooth/bluetooth_probe.h"
-#include "platform/filesys/object_store.h"
-#include "platform/registry/reg_file.h"
-#include "platform/shell/notify_icons.h"
-#include "platform/shell/taskbar.h"
+#include "platform/shell/notify_icon_probe.h"
 #include "tests/support/device_fixture.h"
 
 namespace ui_test {
@@ -49,15 +46,14 @@ protected:
         HWND before = GetDesktopWindow();
         KernelIoControl(IOCTL_HAL_REBOOT, nullptr, 0, nullptr, 0, nullptr);
         ASSERT_TRUE(ce::probe::RunUntil(
-            [&] { return GetDesktopWindow() != before && FindWindowW(ce::kTaskbarClass, nullptr); }, 5000));
+            [&] { return GetDesktopWindow() != before && FindWindowW(ce::probe::kTaskbarClassName, nullptr); }, 5000));
         ce::probe::RunFor(50);
         InstallModule("TarnbitTray.exe", kTray);
-        ASSERT_TRUE(device().Store().PutFile(u"\\wanderpad.dgb", ""));
+        ASSERT_TRUE(PutDeviceFile(u"\\wanderpad.dgb", ""));
     }
 
     void Registry(const std::string& body) {
-        auto result = ce::ImportRegText(device().Registry(), "REGEDIT4\n\n" + body, "test.reg");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(ImportReg("REGEDIT4\n\n" + body));
     }
     // Stores NumVal of a key under Software\Halvern\Wanderpad ("1".."5", "Speed", ...).
     void SetSlot(const std::string& key, DWORD value) {
@@ -175,7 +171,7 @@ protected:
         return mine;
     }
 
-    std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
     size_t Count(const std::string& text) {
         std::string log = Log();
         size_t n = 0;

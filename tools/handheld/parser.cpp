@@ -9,6 +9,7 @@
 #include "platform/registry/hive.h"
 #include "platform/registry/reg_file.h"
 #include "tools/handheld/names.h"
+#include "tools/handheld/pattern.h"
 #include "tools/handheld/scenario.h"
 #include "tools/handheld/tokens.h"
 
@@ -262,11 +263,9 @@ void FieldsAndTime(Words& w, Step& s, bool allowCount) {
             f.key = word.substr(0, eq);
             f.value = word.substr(eq + 1);
             if (word[eq] == '~') {
-                try {
-                    f.pattern.emplace(f.value, std::regex::ECMAScript);
-                } catch (const std::regex_error& e) {
-                    Fail("bad pattern '" + f.value + "': " + e.what());
-                }
+                std::string why;
+                f.pattern = CompilePattern(f.value, std::regex::ECMAScript, &why);
+                if (!f.pattern) Fail("bad pattern '" + f.value + "': " + why);
             }
             s.fields.push_back(std::move(f));
         }
@@ -361,11 +360,9 @@ void ParseExpect(Words& w, Step& s) {
             if (w.TakeIf("count")) c.count = w.Int("a count", 0, 1000000);
         } else if (c.what == "matches") {
             c.text = w.Take("a pattern");
-            try {
-                c.pattern.emplace(c.text, std::regex::ECMAScript | std::regex::multiline);
-            } catch (const std::regex_error& e) {
-                Fail("bad pattern '" + c.text + "': " + e.what());
-            }
+            std::string why;
+            c.pattern = CompilePattern(c.text, std::regex::ECMAScript | std::regex::multiline, &why);
+            if (!c.pattern) Fail("bad pattern '" + c.text + "': " + why);
         }
         s.checks.push_back(std::move(c));
         w.End();
