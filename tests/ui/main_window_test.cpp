@@ -115,8 +115,8 @@ public:
     HWND hwnd;
 };
 
-// Off until a position change sent from another thread reaches the window every time: at
-// times the window neither hides nor answers, though its program waits idle in its pump.
+// Off until the device tells a moved window the window it was placed behind: it now names the
+// window just in front, which is the window's own menu bar once that follows its owner.
 TEST_F(UiTest, DISABLED_PlacedBehindTheDesktopTheWindowHidesButOnlyForTheExactTitle) {
     StartTray();
     ShowPage();

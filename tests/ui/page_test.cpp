@@ -54,9 +54,7 @@ TEST_F(UiTest, TheListsHoldTheVocabularyInStoredOrder) {
     EXPECT_EQ(std::u16string(text), u"Open Applet");
 }
 
-// Off until the device opens a list on every tap: at times a tapped list reports itself dropped
-// with no list window on the screen (the program waits idle in its pump).
-TEST_F(UiTest, DISABLED_ChoosingAButtonShowsItsActionAndSavesNothing) {
+TEST_F(UiTest, ChoosingAButtonShowsItsActionAndSavesNothing) {
     SetSlot("3", 16);  // the right button switches tasks
     StartTray();
     ShowPage();
@@ -78,9 +76,7 @@ TEST_F(UiTest, DISABLED_ChoosingAButtonShowsItsActionAndSavesNothing) {
     EXPECT_EQ(Count("UserGUISettingsChange"), 0u);
 }
 
-// Off until the device opens a list on every tap: at times a tapped list reports itself dropped
-// with no list window on the screen (the program waits idle in its pump).
-TEST_F(UiTest, DISABLED_EachChangeIsSavedAtOnce) {
+TEST_F(UiTest, EachChangeIsSavedAtOnce) {
     StartTray();
     ShowPage();
     struct Case {
@@ -112,9 +108,7 @@ TEST_F(UiTest, DISABLED_EachChangeIsSavedAtOnce) {
     EXPECT_EQ(Text(kActionList), u"Rotate Screen");
 }
 
-// Off until the device opens a list on every tap: at times a tapped list reports itself dropped
-// with no list window on the screen (the program waits idle in its pump).
-TEST_F(UiTest, DISABLED_ChoosingTheShownEntryAgainSavesNothing) {
+TEST_F(UiTest, ChoosingTheShownEntryAgainSavesNothing) {
     StartTray();
     ShowPage();
     Choose(kActionList, 0);  // "Left Click" for the left button, as shown
@@ -126,9 +120,7 @@ TEST_F(UiTest, DISABLED_ChoosingTheShownEntryAgainSavesNothing) {
     EXPECT_EQ(Count("speed change"), 0u);
 }
 
-// Off until the device opens a list on every tap: at times a tapped list reports itself dropped
-// with no list window on the screen (the program waits idle in its pump).
-TEST_F(UiTest, DISABLED_OpenProgramWithoutAPickedTargetKeepsTheBinding) {
+TEST_F(UiTest, OpenProgramWithoutAPickedTargetKeepsTheBinding) {
     SetSlot("1", 0);
     StartTray();
     ShowPage();

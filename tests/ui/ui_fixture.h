@@ -153,6 +153,7 @@ protected:
         // The open list lies just below the field, or just above it near the screen's bottom.
         RECT field = ScreenRect(combo);
         auto openList = [&]() -> HWND {
+            if (HWND named = FindWindowW(u"ComboLBox", nullptr); named && IsWindowVisible(named)) return named;
             for (int y : {field.bottom + 4, field.top - 4}) {
                 HWND at = WindowFromPoint(POINT{field.left + 4, y});
                 if (at && at != Main() && !IsChild(Main(), at) && GetParent(at) != Main()) return at;
