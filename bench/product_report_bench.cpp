@@ -2,6 +2,7 @@
 // made while it runs (the product's own and the simulator's trace of the injected input).
 #include <benchmark/benchmark.h>
 #include <windows.h>
+#include <string.h>
 
 #include <atomic>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ce/crt.h"
+#include "ce/wsprintf.h"
 #include "platform/crt/wformat.h"
 
 int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, va_list args) {
