@@ -11,8 +11,8 @@
 
 #include "app/pointer_state.h"
 #include "app/report.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "platform/kernel/device.h"
 
 static std::atomic<long> allocations{0};

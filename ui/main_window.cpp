@@ -3,11 +3,10 @@
 
 #include "app/debug_log.h"
 #include "app/pointer_state.h"
-#include "app/startup.h"
+#include "app/startup_state.h"
 #include "link/link.h"
 
 MyInterfaceRecord MyInterface;
-HWND mainWindow = NULL;
 static MyInterfaceRecord* windowRecord = &MyInterface;
 
 void UseMyInterface(MyInterfaceRecord* record) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "ui/main_window_handle.h"
+
 struct MenuBarRecord {
     HINSTANCE instance;
     HWND window;
@@ -17,7 +19,6 @@ struct MyInterfaceRecord {
 };
 
 extern MyInterfaceRecord MyInterface;
-extern HWND mainWindow;
 
 // Remembers the record the window procedure works on.
 void UseMyInterface(MyInterfaceRecord* record);

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "app/pointer_state.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "platform/probe/screen_probe.h"
 #include "tests/support/device_fixture.h"
 
