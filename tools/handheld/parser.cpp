@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/probe/trace.h"
+#include "platform/probe/trace_schema.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/reg_file.h"
 #include "tools/handheld/names.h"
@@ -255,6 +256,25 @@ void FieldsAndTime(Words& w, Step& s, bool allowCount) {
     }
 }
 
+// The event and its fields are the trace schema's, and a value can be one of its field's:
+// a misspelt name would make an expectation that never holds (or, negated, never fails).
+void CheckAgainstSchema(const Step& s) {
+    const ce::TraceEventSpec* spec = ce::FindTraceEvent(s.label);
+    if (!spec) Fail("unknown event '" + s.label + "' (the events: " + ce::TraceEventNames() + ")");
+    for (const FieldMatch& m : s.fields) {
+        const ce::TraceFieldSpec* f = spec->Field(m.key);
+        if (!f)
+            Fail("the '" + s.label + "' event has no field '" + m.key + "' (its fields: " + spec->FieldNames() +
+                 ")");
+        if (m.pattern) continue;
+        int64_t n = 0;
+        if ((f->type == ce::TraceType::Number && !ParseInteger(m.value, INT64_MIN, INT64_MAX, &n)) ||
+            (f->type == ce::TraceType::Flag && m.value != "true" && m.value != "false"))
+            Fail("the field '" + m.key + "' of the '" + s.label + "' event is " + ce::TraceTypeName(f->type) +
+                 ", not '" + m.value + "'");
+    }
+}
+
 void ParseExpect(Words& w, Step& s) {
     std::string what =
         w.Keyword("what to expect", {"event", "no", "window", "process", "file", "registry", "pixel"});
@@ -263,11 +283,13 @@ void ParseExpect(Words& w, Step& s) {
         s.verb = Verb::ExpectNoEvent;
         s.label = w.Take("an event name");
         FieldsAndTime(w, s, false);
+        CheckAgainstSchema(s);
         if (s.when.kind == TimeWindow::Kind::At) Fail("'expect no event' takes between or within, not at");
     } else if (what == "event") {
         s.verb = Verb::ExpectEvent;
         s.label = w.Take("an event name");
         FieldsAndTime(w, s, true);
+        CheckAgainstSchema(s);
     } else if (what == "window") {
         s.verb = Verb::ExpectWindow;
         std::string sel = w.Take("a window title or class=NAME");
