@@ -1,24 +1,9 @@
-// The main window: its record and its window procedure.
+// The main window's procedure; its record and handle are in ui/main_window_state.h.
 #pragma once
 
 #include <windows.h>
 
-#include "ui/main_window_handle.h"
-
-struct MenuBarRecord {
-    HINSTANCE instance;
-    HWND window;
-};
-
-struct MyInterfaceRecord {
-    HICON icon;
-    MenuBarRecord menuBar;
-    HINSTANCE instance;
-    HWND window;
-    HWND menuBarWindow;
-};
-
-extern MyInterfaceRecord MyInterface;
+#include "ui/main_window_state.h"
 
 // Remembers the record the window procedure works on.
 void UseMyInterface(MyInterfaceRecord* record);

@@ -3,3 +3,4 @@
 #pragma once
 
 #include "windows.h"
+#include "ce/menubar.h"

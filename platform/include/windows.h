@@ -16,3 +16,6 @@
 #include "ce/bluetooth.h"
 #include "ce/controls.h"
 #include "ce/text.h"
+#include "ce/standard_controls.h"
+#include "ce/menus.h"
+#include "ce/dialogs.h"
