@@ -32,13 +32,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string ReadHostFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail("cannot read " + file.string());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::u16string Utf16(const std::string& s) {
     return ce::Utf8ToUtf16(s);
@@ -57,8 +50,8 @@ std::string Utf16Bytes(const std::u16string& s, bool terminator) {
 // Reads the words of one line in order.
 class Words {
 public:
-    Words(std::vector<std::string> words, const std::filesystem::path& base)
-        : words_(std::move(words)), base_(base) {}
+    Words(std::vector<std::string> words, const std::filesystem::path& base, const HostFileReader& reader)
+        : words_(std::move(words)), base_(base), reader_(reader) {}
 
     bool More() const { return next_ < words_.size(); }
     const std::string& Peek() const { return words_[next_]; }
@@ -106,6 +99,19 @@ public:
             Fail(std::string(what) + " must start with '\\': '" + p + "'");
         return Utf16(p);
     }
+    // A file of this machine that the scenario names, read in full.
+    std::string ReadHostFile(const std::filesystem::path& file) const {
+        std::optional<std::string> bytes;
+        if (reader_) {
+            bytes = reader_(file);
+        } else if (std::ifstream in(file, std::ios::binary); in) {
+            std::stringstream s;
+            s << in.rdbuf();
+            bytes = s.str();
+        }
+        if (!bytes) Fail("cannot read " + file.string());
+        return *bytes;
+    }
     void End() {
         if (More()) Fail("unexpected '" + Peek() + "' at the end of the line");
     }
@@ -114,6 +120,7 @@ private:
     std::vector<std::string> words_;
     size_t next_ = 0;
     std::filesystem::path base_;
+    const HostFileReader& reader_;
 };
 
 std::u16string RegistryKey(Words& w) {
@@ -519,7 +526,7 @@ Action RegImportLine(Words& w) {
     step::RegImport r;
     r.file = w.HostPath("a .reg file");
     w.End();
-    r.text = ReadHostFile(r.file);
+    r.text = w.ReadHostFile(r.file);
     // Checked now against a scratch hive, so a broken file stops the run before it starts.
     if (std::string why = ce::probe::CheckRegText(r.text, r.file.string()); !why.empty())
         throw ParseError{"\x01" + why};
@@ -551,7 +558,7 @@ Action FilePutLine(Words& w) {
     step::FilePut f;
     f.devicePath = w.DevicePath("a device path");
     std::filesystem::path host = w.HostPath("a file of this machine");
-    f.data = ReadHostFile(host);
+    f.data = w.ReadHostFile(host);
     w.End();
     return f;
 }
@@ -701,7 +708,7 @@ bool Step::IsExpectation() const {
 }
 
 std::optional<Scenario> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
-                                          std::string* error) {
+                                          std::string* error, const HostFileReader& readHostFile) {
     Scenario scenario;
     scenario.file = file;
     std::filesystem::path base = file.parent_path();
@@ -719,7 +726,7 @@ std::optional<Scenario> ParseScenarioText(const std::string& text, const std::fi
         auto words = SplitWords(line, &why);
         if (!words) return fail(why);
         if (words->empty()) continue;
-        Words w(*words, base);
+        Words w(*words, base, readHostFile);
         Step step;
         step.line = number;
         try {

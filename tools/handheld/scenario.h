@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -265,12 +266,17 @@ struct Scenario {
     std::optional<size_t> boot;
 };
 
+// Reads a file of this machine that a scenario names (`reg import`, `file put`); nullopt when
+// it cannot.
+using HostFileReader = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+
 // Reads and checks a scenario. On a fault returns nullopt with "file:line: what" in `error`
-// (a malformed .reg file it imports is reported at its own file and line). The text form
-// touches the filesystem only for the host files a scenario names (`reg import`, `file put`),
-// relative to `file`'s folder; `file` names the scenario in messages.
+// (a malformed .reg file it imports is reported at its own file and line). `file` names the
+// scenario in messages, and the host files it names are found relative to its folder; the
+// text form reads them through `readHostFile` when one is given (from the disk otherwise), so
+// it can run without touching the filesystem.
 std::optional<Scenario> ParseScenarioFile(const std::filesystem::path& file, std::string* error);
 std::optional<Scenario> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
-                                          std::string* error);
+                                          std::string* error, const HostFileReader& readHostFile = {});
 
 }  // namespace handheld
