@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build demo test test-asan test-tsan bench format clean
+.PHONY: all setup build demo test check-win32 test-asan test-tsan bench format clean
 
 all: build
 
@@ -21,6 +21,11 @@ demo: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The product compiles for real 32-bit Windows too: the cross compiler's own headers and the
+# shim of device-only names, no simulator header.
+check-win32: setup
+	JOBS=$(JOBS) tools/win32/check.sh
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:

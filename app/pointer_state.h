@@ -21,6 +21,8 @@ struct PointerStateRecord {
     LONG screenHeight;
     COLORREF probeColor1;
     COLORREF probeColor2;
+    LONG drawnScreenWidth;  // the screen size at the last drawing, 0 before the first
+    LONG drawnScreenHeight;
 };
 
 extern PointerStateRecord PointerState;

@@ -28,21 +28,36 @@ static int CursorCell() {
     return (int)index;
 }
 
-static void RestoreSavedArea(PointerStateRecord* state, int width, int height) {
-    COLORREF probe1 = GetPixel(state->screenDC, state->drawnX + width - 3, state->drawnY + 3);
-    COLORREF probe2 = GetPixel(state->screenDC, state->drawnX + 3, state->drawnY + height - 3);
-    if (probe1 == state->probeColor1 || probe2 == state->probeColor2)
-        BitBlt(state->screenDC, state->drawnX, state->drawnY, width, height, state->saveDC, 0, 0, SRCCOPY);
+static void DropSavedArea(PointerStateRecord* state) {
     SelectObject(state->saveDC, state->saveOldBitmap);
     DeleteDC(state->saveDC);
     DeleteObject(state->saveBitmap);
     state->saveDC = NULL;
+    state->saveBitmap = NULL;
+}
+
+// A probe point off the screen reads CLR_INVALID at both ends; it cannot vouch for the area.
+static BOOL ProbeUnchanged(COLORREF now, COLORREF saved) {
+    return now != CLR_INVALID && now == saved;
+}
+
+static void RestoreSavedArea(PointerStateRecord* state, int width, int height) {
+    COLORREF probe1 = GetPixel(state->screenDC, state->drawnX + width - 3, state->drawnY + 3);
+    COLORREF probe2 = GetPixel(state->screenDC, state->drawnX + 3, state->drawnY + height - 3);
+    if (ProbeUnchanged(probe1, state->probeColor1) || ProbeUnchanged(probe2, state->probeColor2))
+        BitBlt(state->screenDC, state->drawnX, state->drawnY, width, height, state->saveDC, 0, 0, SRCCOPY);
+    DropSavedArea(state);
 }
 
 static void SaveArea(PointerStateRecord* state, int width, int height) {
     state->saveBitmap = CreateCompatibleBitmap(state->screenDC, width, height);
     if (!state->saveBitmap) return;
     state->saveDC = CreateCompatibleDC(state->screenDC);
+    if (!state->saveDC) {
+        DeleteObject(state->saveBitmap);
+        state->saveBitmap = NULL;
+        return;
+    }
     state->saveOldBitmap = (HBITMAP)SelectObject(state->saveDC, state->saveBitmap);
     BitBlt(state->saveDC, 0, 0, width, height, state->screenDC, state->x, state->y, SRCCOPY);
     state->probeColor1 = GetPixel(state->screenDC, state->x + width - 3, state->y + 3);
@@ -51,6 +66,7 @@ static void SaveArea(PointerStateRecord* state, int width, int height) {
 
 static void PaintCursor(PointerStateRecord* state, int width, int height) {
     state->cursorDC = CreateCompatibleDC(state->screenDC);
+    if (!state->cursorDC) return;
     state->cursorOldBitmap = (HBITMAP)SelectObject(state->cursorDC, state->cursorStrip);
     TransparentImage(state->screenDC, state->x, state->y, width, height, state->cursorDC,
                      kCellWidth * CursorCell(), 0, kCellWidth, kCellHeight, kTransparent);
@@ -59,20 +75,39 @@ static void PaintCursor(PointerStateRecord* state, int width, int height) {
     state->cursorDC = NULL;
 }
 
+// A saved area belongs to the screen it was taken from: after a rotation it would paste a
+// patch of the old layout, so it is dropped unrestored and the cursor is drawn afresh.
+static BOOL ScreenChangedSinceDrawing(PointerStateRecord* state) {
+    return state->drawnScreenWidth != 0 &&
+           (state->drawnScreenWidth != state->screenWidth || state->drawnScreenHeight != state->screenHeight);
+}
+
 void DrawCursor(PointerStateRecord* state) {
     EnterCriticalSection(&drawLock);
-    if (state->drawnX == state->x && state->drawnY == state->y) {
+    BOOL screenChanged = ScreenChangedSinceDrawing(state);
+    if (!screenChanged && state->drawnX == state->x && state->drawnY == state->y) {
         LeaveCriticalSection(&drawLock);
         return;
     }
     state->screenDC = GetDC(NULL);
+    if (!state->screenDC) {
+        LeaveCriticalSection(&drawLock);
+        return;
+    }
     int width = DRAX(kCellWidth) / 2;
     int height = DRAY(kCellHeight) / 2;
-    if (state->saveDC) RestoreSavedArea(state, width, height);
+    if (state->saveDC) {
+        if (screenChanged)
+            DropSavedArea(state);
+        else
+            RestoreSavedArea(state, width, height);
+    }
     SaveArea(state, width, height);
     PaintCursor(state, width, height);
     state->drawnX = state->x;
     state->drawnY = state->y;
+    state->drawnScreenWidth = state->screenWidth;
+    state->drawnScreenHeight = state->screenHeight;
     ReleaseDC(NULL, state->screenDC);
     state->screenDC = NULL;
     LeaveCriticalSection(&drawLock);

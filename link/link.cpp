@@ -2,6 +2,8 @@
 // off or the mouse is no longer paired.
 #include "link/link.h"
 
+#include <bthutil.h>
+
 #include "app/actions.h"
 #include "app/debug_log.h"
 #include "link/cursor.h"

@@ -17,7 +17,7 @@ static void LoadNumberSlot(int slot) {
     LoadSlotOrDefault(slot, scratch, scratch2);
 }
 
-int BuildConfigurationPage(MyInterfaceRecord* record) {
+int BuildConfigurationPage(MyInterfaceRecord*) {
     for (int slot = SLOT_LEFT_BUTTON; slot <= SLOT_WHEEL_DOWN; ++slot)
         LoadSlotOrDefault(slot, SettingsTable[slot].Param, SettingsTable[slot].Param2);
     LoadNumberSlot(SLOT_SPEED);

@@ -45,7 +45,15 @@ HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* 
 
 namespace {
 
+// A context the fault plan refuses: out of memory, as the device says when it has none left.
+bool RefusedContext() {
+    if (!Device::Current().Faults().Hit(fault::kDcCreate)) return false;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return true;
+}
+
 HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
+    if (RefusedContext()) return nullptr;
     if (hwnd) {
         auto& ws = Gwes();
         auto lock = ws.Lock();
@@ -131,6 +139,7 @@ int GetDeviceCaps(HDC dc, int index) {
 
 HDC CreateCompatibleDC(HDC dc) {
     if (dc && !FindDC(dc)) return nullptr;
+    if (RefusedContext()) return nullptr;
     return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
 }
 

@@ -25,6 +25,7 @@ class MessageBoxBoard;
 
 namespace fault {
 inline constexpr std::string_view kBitmapCreate = "gdi.bitmap";  // CreateCompatibleBitmap, CreateBitmap
+inline constexpr std::string_view kDcCreate = "gdi.dc";          // GetDC, GetWindowDC, CreateCompatibleDC
 }
 
 // What the framebuffer has been through: 3 bytes for each pixel read or written.

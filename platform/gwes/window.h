@@ -31,7 +31,7 @@ public:
     uint32_t owner = 0;   // top-level windows only
     std::vector<uint32_t> children;  // front to back
     WNDPROC proc = nullptr;
-    HINSTANCE instance;
+    HINSTANCE instance{};
     uint32_t id = 0;  // a child's control id (the menu argument of CreateWindowEx)
     LONG_PTR userData = 0;
     // Extra window memory: one host-sized slot per 4-byte offset the device program uses

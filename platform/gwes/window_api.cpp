@@ -241,14 +241,13 @@ BOOL DestroyWindow(HWND hwnd) {
     auto& ws = Gwes();
     {
         auto lock = ws.Lock();
-        auto w = Lookup(ws, hwnd);
-        if (!w) return FALSE;
-        if (!OnCallingThread(*w)) {  // only the thread that created a window destroys it
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
+        // Any thread may destroy any window, as on the device; the window's own thread gets
+        // WM_DESTROY and WM_NCDESTROY through its queue as the window goes.
+        if (!Lookup(ws, hwnd)) return FALSE;
     }
-    return ws.Destroy(hwnd.value) ? TRUE : FALSE;
+    if (ws.Destroy(hwnd.value)) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // gone, or already on its way
+    return FALSE;
 }
 
 // --- State -----------------------------------------------------------------------------------

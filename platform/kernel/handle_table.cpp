@@ -54,4 +54,15 @@ size_t HandleTable::CountOfKind(std::string_view kind) const {
     return n;
 }
 
+size_t HandleTable::CountOwnedBy(uint32_t process, std::initializer_list<std::string_view> kinds) const {
+    std::lock_guard lock(mutex_);
+    size_t n = 0;
+    for (const auto& [value, entry] : entries_) {
+        if (!entry.object || entry.owner != process) continue;
+        for (std::string_view kind : kinds)
+            if (kind == entry.object->Kind()) ++n;
+    }
+    return n;
+}
+
 }  // namespace ce

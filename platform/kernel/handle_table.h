@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,8 @@ public:
     size_t Count() const;
     // Entries whose object is of one kind ("registry key", "thread", ...).
     size_t CountOfKind(std::string_view kind) const;
+    // Entries a process owns whose kind is one of `kinds`.
+    size_t CountOwnedBy(uint32_t process, std::initializer_list<std::string_view> kinds) const;
 
 private:
     struct Entry {

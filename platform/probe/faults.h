@@ -24,6 +24,8 @@ class FaultPlan {
 public:
     // The next `count` calls fail; a negative count makes every call fail until cleared.
     void FailNext(std::string_view name, int count = 1);
+    // The next `skip` calls succeed, then `count` fail.
+    void FailAfter(std::string_view name, int skip, int count = 1);
     void Clear(std::string_view name);
     void ClearAll();
     // True when this call must fail; consumes one armed failure.
@@ -33,6 +35,7 @@ private:
     std::atomic<bool> armed_{false};
     std::mutex mutex_;
     std::map<std::string, int, std::less<>> remaining_;
+    std::map<std::string, int, std::less<>> skipping_;
 };
 
 }  // namespace ce

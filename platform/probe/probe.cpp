@@ -27,6 +27,10 @@ uint64_t Now() {
     return Device::Current().Clock().NowMs();
 }
 
+size_t GdiObjectCount(uint32_t processId) {
+    return Device::Current().Handles().CountOwnedBy(processId, {"dc", "bitmap", "brush", "pen", "font"});
+}
+
 uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine, uint32_t* error) {
     uint32_t e = 0;
     auto p = Device::Current().Processes().StartProgram(devicePath, commandLine, &e);

@@ -1,6 +1,7 @@
 // What tests and the runner use to steer the device and look inside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -16,6 +17,9 @@ void RunFor(uint64_t ms);
 // Waits in steps of `stepMs` device milliseconds until `done` holds or `limitMs` passed.
 bool RunUntil(const std::function<bool()>& done, uint64_t limitMs, uint64_t stepMs = 10);
 uint64_t Now();
+
+// The drawing objects a process holds: device contexts, bitmaps, brushes, pens and fonts.
+size_t GdiObjectCount(uint32_t processId);
 
 // Starts a program by device path; returns its process id, or 0 with `error` set.
 uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine = u"",

@@ -65,6 +65,13 @@ std::optional<std::string> Storage::ReadFile(std::u16string_view devicePath) {
     return store_.ReadAll(devicePath);
 }
 
+std::string ImportRegIntoFolder(const std::filesystem::path& folder, std::string_view text,
+                                std::string_view sourceName) {
+    Hive hive(folder / "registry.db");
+    auto result = ImportRegText(hive, text, sourceName);
+    return result ? "" : result.error;
+}
+
 std::string CheckRegText(std::string_view text, std::string_view sourceName) {
     Hive scratch{std::filesystem::path()};
     auto result = ImportRegText(scratch, text, sourceName);

@@ -58,6 +58,10 @@ private:
     ObjectStore& store_;
 };
 
+// Imports .reg text into the hive of a device folder that is not running, touching nothing
+// else of it: "" or the error.
+std::string ImportRegIntoFolder(const std::filesystem::path& folder, std::string_view text,
+                                std::string_view sourceName);
 // Whether the device would import this .reg text: "" or its error, checked on a scratch hive.
 std::string CheckRegText(std::string_view text, std::string_view sourceName);
 // HKLM, HKEY_LOCAL_MACHINE, HKCU ... in any case.

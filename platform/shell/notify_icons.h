@@ -62,7 +62,7 @@ struct NotifyIconRequest {
 namespace ce::probe {
 
 struct NotifyIconView {
-    HWND owner;
+    HWND owner{};
     uint32_t id = 0;
     uint32_t callbackMessage = 0;
     std::u16string tip;

@@ -4,8 +4,6 @@
 #include <windows.h>
 
 #include "app/debug_log.h"
-#include "platform/filesys/object_store.h"
-#include "platform/kernel/kernel.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -52,7 +50,7 @@ protected:
         return w;
     }
     void Pump() { ce::testing::PumpMessages(); }
-    std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
     Received log_;
 };
 
@@ -86,14 +84,50 @@ TEST_F(ActionsTest, CloseTaskDestroysAnOrdinaryWindowOfAnyProgram) {
     EXPECT_NE(log.find("Destroy Window"), std::string::npos);
 }
 
+// The window in front belongs to another program, as the Settings window does.
+TEST_F(ActionsTest, CloseTaskDestroysTheWindowOfAnotherProgram) {
+    static HWND notes;
+    static bool destroyedThere;
+    notes = NULL;
+    destroyedThere = false;
+    RegisterProgram(u"\\Windows\\notes.exe", [](const std::u16string&) -> int {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_DESTROY) {
+                destroyedThere = true;
+                PostQuitMessage(7);
+            }
+            return DefWindowProcW(w, m, wp, lp);
+        };
+        wc.lpszClassName = TEXT("NotesMain");
+        RegisterClassW(&wc);
+        notes = CreateWindowExW(0, TEXT("NotesMain"), TEXT("Notes"), WS_VISIBLE, 0, 26, 240, 294, NULL, NULL,
+                                NULL, NULL);
+        SetForegroundWindow(notes);
+        MSG m;
+        while (GetMessageW(&m, NULL, 0, 0) > 0) DispatchMessageW(&m);
+        return (int)m.wParam;
+    });
+    uint32_t pid = ce::probe::StartProgram(u"\\Windows\\notes.exe");
+    ASSERT_NE(pid, 0u);
+    ASSERT_TRUE(ce::probe::RunUntil([] { return notes != NULL && GetForegroundWindow() == notes; }, 1000));
+    CloseTask();
+    EXPECT_FALSE(IsWindow(notes));
+    EXPECT_NE(GetForegroundWindow(), notes);
+    EXPECT_EQ(ce::probe::WaitForExit(pid, 1000), 7) << "the program's own thread saw WM_DESTROY";
+    EXPECT_TRUE(destroyedThere);
+    EXPECT_NE(Log().find("Destroy Window"), std::string::npos);
+    bool traced = false;
+    for (auto& e : device().TraceLog().EventsNamed("window"))
+        if (e.Text("op") == "destroy" && e.Number("hwnd") == (int64_t)(DWORD)notes) traced = true;
+    EXPECT_TRUE(traced);
+}
+
 TEST_F(ActionsTest, CloseTaskSendsAShellWindowToTheBack) {
     // A window of the shell process other than the desktop.
-    auto shell = device().Processes().FindProcess(FindProcessByExeName(TEXT("shell32.exe")));
-    ASSERT_TRUE(shell);
     HWND shellWindow = NULL;
-    uint32_t error = 0;
-    auto thread = device().Processes().CreateThread(
-        *shell,
+    ASSERT_TRUE(StartThreadIn(
+        FindProcessByExeName(TEXT("shell32.exe")),
         [&] {
             WNDCLASSW wc{};
             wc.lpfnWndProc = DefWindowProcW;
@@ -104,8 +138,7 @@ TEST_F(ActionsTest, CloseTaskSendsAShellWindowToTheBack) {
             MSG m;
             while (GetMessageW(&m, NULL, 0, 0)) DispatchMessageW(&m);
             return 0u;
-        },
-        false, &error);
+        }));
     ASSERT_TRUE(ce::probe::RunUntil([&] { return shellWindow != NULL; }, 1000));
     SetForegroundWindow(shellWindow);
     ASSERT_EQ(GetForegroundWindow(), shellWindow);

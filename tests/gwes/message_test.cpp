@@ -37,7 +37,7 @@ public:
     DWORD Id() const { return id_; }
 
 private:
-    HANDLE handle_;
+    HANDLE handle_{};
     DWORD id_ = 0;
 };
 

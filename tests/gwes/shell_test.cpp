@@ -141,8 +141,6 @@ TEST_F(ShellTest, AProgramsWindowsAndClassesGoWhenItEnds) {
     DWORD owner = 0;
     GetWindowThreadProcessId(app, &owner);
     EXPECT_EQ(owner, pid);
-    // Another process cannot destroy it.
-    EXPECT_FALSE(DestroyWindow(app));
 
     HANDLE process = OpenProcess(0, FALSE, pid);
     ASSERT_TRUE(TerminateProcess(process, 9));

@@ -515,25 +515,46 @@ TEST_F(WindowTest, EnableFocusAndClose) {
     EXPECT_FALSE(IsWindow(edit));
 }
 
-TEST_F(WindowTest, OnlyTheCreatingThreadDestroysAWindow) {
-    HWND w = Make(0, u"Mine");
+// The device's window manager lets any thread destroy any window; the window's own thread
+// runs WM_DESTROY and WM_NCDESTROY from its queue, and the handle is dead once the call returns.
+TEST_F(WindowTest, AnotherThreadDestroysAWindowThroughItsOwnThreadsQueue) {
     static HWND target;
-    static BOOL result;
-    static DWORD error;
-    target = w;
+    static DWORD owner;
+    target = nullptr;
     HANDLE t = CreateThread(
         nullptr, 0,
         [](LPVOID) -> DWORD {
-            result = DestroyWindow(target);
-            error = GetLastError();
+            owner = GetCurrentThreadId();
+            target = CreateWindowExW(0, kTestClass, u"Theirs", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                     nullptr, nullptr);
+            MSG m;
+            while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
             return 0;
         },
         nullptr, 0, nullptr);
-    WaitForSingleObject(t, INFINITE);
+    ASSERT_TRUE(ce::probe::RunUntil([] { return target != nullptr; }, 1000));
+    Log().Clear();
+
+    BOOL destroyed = DestroyWindow(target);
+    BOOL alive = IsWindow(target);
+    SetLastError(0);
+    BOOL again = DestroyWindow(target);
+    DWORD againError = GetLastError();
+    PostThreadMessageW(owner, WM_QUIT, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(t, 1000), WAIT_OBJECT_0);
     CloseHandle(t);
-    EXPECT_FALSE(result);
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_TRUE(IsWindow(w));
+
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(againError, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    auto destroy = Log().Named(WM_DESTROY, target);
+    auto ncdestroy = Log().Named(WM_NCDESTROY, target);
+    ASSERT_EQ(destroy.size(), 1u);
+    ASSERT_EQ(ncdestroy.size(), 1u);
+    EXPECT_EQ(destroy[0].thread, owner);
+    EXPECT_EQ(ncdestroy[0].thread, owner);
+    EXPECT_EQ(Log().Of(target).back(), static_cast<UINT>(WM_NCDESTROY));
 }
 
 TEST_F(WindowTest, PaintComesLastAndUntilValidated) {

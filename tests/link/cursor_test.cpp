@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/pointer_state.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -177,6 +179,135 @@ TEST_P(CursorTest, WithoutASavedAreaTheImageStaysBehind) {
     EXPECT_NE(Ink(50, 60).right, -1) << "the first image was not erased";
 }
 
+// Where the cursor cell reaches the screen's edges; a probe point may then lie off the screen.
+struct EdgePlace {
+    const char* name;
+    bool right;   // at the right edge (else the left one, or the middle when !horizontal)
+    bool bottom;  // at the bottom edge (else the top one, or the middle when !vertical)
+    bool horizontal;
+    bool vertical;
+};
+const EdgePlace kEdges[] = {
+    {"left", false, false, true, false},       {"right", true, false, true, false},
+    {"top", false, false, false, true},        {"bottom", false, true, false, true},
+    {"top-left", false, false, true, true},    {"top-right", true, false, true, true},
+    {"bottom-left", false, true, true, true},  {"bottom-right", true, true, true, true},
+};
+
+// The cursor's place for an edge: 4 pixels from the right or bottom edge puts one probe off it.
+POINT PlaceAt(const EdgePlace& e, SIZE screen) {
+    POINT p{screen.cx / 2, screen.cy / 2};
+    if (e.horizontal) p.x = e.right ? screen.cx - 4 : 0;
+    if (e.vertical) p.y = e.bottom ? screen.cy - 4 : 0;
+    return p;
+}
+
+TEST_P(CursorTest, AtEveryEdgeARepaintedAreaIsNotOverwrittenByTheStaleSave) {
+    SIZE s = ce::probe::ScreenSize();
+    const COLORREF page = RGB(255, 255, 255);
+    for (const EdgePlace& e : kEdges) {
+        Fill(0, 0, s.cx, s.cy, background_);
+        POINT p = PlaceAt(e, s);
+        MoveTo(p.x, p.y);
+        Fill(0, 0, s.cx, s.cy, page);  // a new white page opens under the cursor
+        MoveTo(s.cx / 3, s.cy / 3);
+        for (int y = p.y; y < std::min<LONG>(p.y + height_, s.cy); ++y)
+            for (int x = p.x; x < std::min<LONG>(p.x + width_, s.cx); ++x)
+                ASSERT_EQ(ce::probe::ScreenPixel(x, y), page) << e.name << ": a stale patch at " << x << "," << y;
+        MoveTo(s.cx / 3 + 1, s.cy / 3);  // the saved area is the page's, not the old screen's
+    }
+}
+
+TEST_P(CursorTest, AtAnEdgeTheReadableProbeStillErasesTheImageOverAStaticScreen) {
+    SIZE s = ce::probe::ScreenSize();
+    for (const EdgePlace& e : kEdges) {
+        POINT p = PlaceAt(e, s);
+        bool probe1On = p.x + width_ - 3 < s.cx && p.y + 3 < s.cy;
+        bool probe2On = p.x + 3 < s.cx && p.y + height_ - 3 < s.cy;
+        if (!probe1On && !probe2On) continue;  // nothing vouches for the area: it is left alone
+        MoveTo(p.x, p.y);
+        MoveTo(s.cx / 3, s.cy / 3);
+        for (int y = p.y; y < std::min<LONG>(p.y + height_, s.cy); ++y)
+            for (int x = p.x; x < std::min<LONG>(p.x + width_, s.cx); ++x)
+                ASSERT_EQ(ce::probe::ScreenPixel(x, y), background_) << e.name << ": a trace at " << x << "," << y;
+    }
+}
+
+// Turns the screen a quarter and tells the pointer state, as the main window does on the
+// settings change that follows.
+void Rotate() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    mode.dmDisplayOrientation = DMDO_90;
+    ASSERT_EQ(ChangeDisplaySettingsEx(NULL, &mode, NULL, 0, NULL), DISP_CHANGE_SUCCESSFUL);
+    ce::probe::RunFor(100);  // every window has repainted for the new size
+    HDC screen = GetDC(NULL);
+    PointerState.screenWidth = GetDeviceCaps(screen, HORZRES);
+    PointerState.screenHeight = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(NULL, screen);
+}
+
+TEST_P(CursorTest, ARotationDropsTheSavedAreaOfThePortraitScreen) {
+    // A mark under the cell that the landscape screen does not show there.
+    const COLORREF mark = RGB(200, 0, 0);
+    Fill(100 + width_ / 2 - 1, 100 + height_ / 2 - 1, 2, 2, mark);
+    MoveTo(100, 100);
+    Rotate();
+    ASSERT_NE(ce::probe::ScreenSize().cx, GetParam().first) << "the screen turned";
+    std::vector<COLORREF> landscape = Screen();
+    ASSERT_EQ(std::count(landscape.begin(), landscape.end(), mark), 0) << "the desktop repainted";
+
+    MoveTo(40, 30);
+    std::vector<COLORREF> after = Screen();
+    SIZE s = ce::probe::ScreenSize();
+    for (int y = 0; y < s.cy; ++y)
+        for (int x = 0; x < s.cx; ++x) {
+            if (x >= 40 && x < 40 + width_ && y >= 30 && y < 30 + height_) continue;
+            ASSERT_EQ(after[y * s.cx + x], landscape[y * s.cx + x]) << "a portrait patch at " << x << "," << y;
+        }
+    EXPECT_NE(Ink(40, 30).right, -1) << "the cursor is drawn at its new place";
+}
+
+TEST_P(CursorTest, AfterARotationTheCursorIsDrawnAgainWhereItIs) {
+    MoveTo(100, 100);
+    Rotate();
+    ASSERT_EQ(Ink(100, 100).right, -1) << "the repaint took the old image away";
+    DrawCursor(&PointerState);
+    EXPECT_NE(Ink(100, 100).right, -1);
+    ce::probe::ResetScreenCounters();
+    DrawCursor(&PointerState);
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u) << "once drawn, an unmoved pointer draws nothing";
+}
+
+// Each call of a drawing that creates something, failing in turn: nothing it made stays behind.
+struct CreationFault {
+    const char* call;
+    const char* fault;
+    int skip;
+};
+const CreationFault kCreationFaults[] = {
+    {"GetDC", "gdi.dc", 0},
+    {"CreateCompatibleBitmap", "gdi.bitmap", 0},
+    {"CreateCompatibleDC for the saved area", "gdi.dc", 1},
+    {"CreateCompatibleDC for the strip", "gdi.dc", 2},
+};
+
+TEST_P(CursorTest, AFailedCreationLeavesTheProcessesDrawingObjectsAsTheyWere) {
+    DWORD self = GetCurrentProcessId();
+    for (const CreationFault& f : kCreationFaults) {
+        MoveTo(30, 40);
+        MoveTo(31, 40);  // one saved area exists, as between any two drawings
+        size_t before = ce::probe::GdiObjectCount(self);
+        device().Faults().FailAfter(f.fault, f.skip);
+        MoveTo(60, 70);
+        device().Faults().ClearAll();
+        MoveTo(90, 100);
+        MoveTo(91, 100);
+        EXPECT_EQ(ce::probe::GdiObjectCount(self), before) << f.call << " failed";
+    }
+}
+
 struct Race {
     volatile LONG stop;
 };
@@ -208,10 +339,13 @@ TEST_P(CursorTest, DrawingsFromTwoThreadsNeverOverlap) {
     MoveTo(0, 0);
     std::vector<COLORREF> after = Screen();
     SIZE s = ce::probe::ScreenSize();
-    for (int y = 0; y < s.cy; ++y)
-        for (int x = 0; x < s.cx; ++x)
-            if (x >= width_ || y >= height_)
+    for (int y = 0; y < s.cy; ++y) {
+        for (int x = 0; x < s.cx; ++x) {
+            if (x >= width_ || y >= height_) {
                 ASSERT_EQ(after[y * s.cx + x], before[y * s.cx + x]) << "a trace at " << x << "," << y;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CursorTest,

@@ -311,7 +311,9 @@ TEST_F(RegistryTest, InvalidHandlesAreRefusedByEveryFunction) {
                                    nullptr, nullptr, nullptr),
                   ERROR_INVALID_HANDLE);
         EXPECT_EQ(RegFlushKey(key), ERROR_INVALID_HANDLE);
-        if (key != HKEY(static_cast<uint32_t>(event))) EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+        if (key != HKEY(static_cast<uint32_t>(event))) {
+            EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+        }
     }
     EXPECT_EQ(RegCloseKey(HKEY(static_cast<uint32_t>(event))), ERROR_INVALID_HANDLE)
         << "an event is not a key";

@@ -30,7 +30,7 @@ protected:
         return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
     }
 
-    HMODULE module;
+    HMODULE module{};
 };
 
 TEST_F(ModuleResourcesTest, FindsResourcesByOrdinalOrNameInAnyCase) {

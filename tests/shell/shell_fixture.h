@@ -99,7 +99,7 @@ protected:
     }
     static int Scale() { return Width() >= 480 || Height() >= 480 ? 2 : 1; }
 
-    HWND owner_;
+    HWND owner_{};
 };
 
 }  // namespace shell_test

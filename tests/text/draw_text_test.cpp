@@ -380,8 +380,8 @@ TEST_F(DrawTextTest, BadArgumentsFailWithoutDrawing) {
 namespace {
 
 struct SharedFontJob {
-    HFONT font;
-    std::vector<uint32_t> pixels;
+    HFONT font{};
+    std::vector<uint32_t> pixels{};
     LONG width = 0;
 };
 
@@ -404,7 +404,7 @@ DWORD WINAPI DrawWithSharedFont(LPVOID parameter) {
 TEST_F(TextTest, OneFontDrawsTheSameOnTwoThreadsAtOnce) {
     LOGFONTW r = Request(u"Tahoma", -14);
     HFONT f = CreateFontIndirectW(&r);
-    SharedFontJob there{f}, here{f};
+    SharedFontJob there{.font = f}, here{.font = f};
     HANDLE thread = CreateThread(nullptr, 0, DrawWithSharedFont, &there, 0, nullptr);
     ASSERT_TRUE(thread);
     DrawWithSharedFont(&here);
