@@ -11,7 +11,8 @@ constexpr TraceType T = TraceType::Text;
 constexpr TraceType F = TraceType::Flag;
 
 // One row per event. A new event is one more row here; the README's table follows from it.
-const std::vector<TraceEventSpec> kSchema = {
+// Never destroyed: a device thread may still record while the host process exits.
+const std::vector<TraceEventSpec>& kSchema = *new const std::vector<TraceEventSpec>{
     {"power", {{"op", T, "`boot`, `reboot`, `suspend`"}}, "the device boots, reboots or suspends"},
     {"process",
      {{"op", T, "`start`, `exit`"}, {"pid", N}, {"name", T}, {"params", T}, {"code", N}, {"normal", F}},
