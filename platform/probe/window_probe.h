@@ -12,8 +12,8 @@ namespace ce::probe {
 
 struct WindowSnapshot {
     HWND hwnd;
-    HWND parent;  // child windows only
-    HWND owner;   // top-level windows only
+    HWND parent;          // child windows only
+    HWND owner;           // top-level windows only
     std::u16string text;  // the window's text: a top-level window's title, a control's caption
     std::u16string className;
     uint32_t id = 0;  // a child's control id

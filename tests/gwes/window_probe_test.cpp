@@ -1,8 +1,9 @@
 // What the probe shows of windows is what the window system holds: each snapshot against the
 // API's own answers for the same window.
+#include "platform/probe/window_probe.h"
+
 #include <algorithm>
 
-#include "platform/probe/window_probe.h"
 #include "tests/gwes/gwes_fixture.h"
 
 namespace {

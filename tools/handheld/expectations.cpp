@@ -97,7 +97,8 @@ std::string Check(const step::ExpectNoEvent& e, const std::vector<ce::TraceEvent
     return "";
 }
 
-std::string Check(const step::ExpectEvent& e, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor) {
+std::string Check(const step::ExpectEvent& e, const std::vector<ce::TraceEvent>& events,
+                  TraceCursor& cursor) {
     const EventPattern& p = e.pattern;
     for (size_t i = cursor.next; i < events.size(); ++i) {
         if (Matches(events[i], p) && InWindow(events[i].t, p.when, cursor.lastTime)) {
@@ -162,7 +163,8 @@ std::string Fails(const ce::probe::WindowSnapshot& w, const WindowCheck& c) {
             if (w.front) return "";
             auto fg = ce::probe::ForegroundWindow();
             return "it is not in front; in front is " +
-                   (fg ? "\"" + Utf8(fg->text) + "\" (class " + Utf8(fg->className) + ")" : std::string("nothing"));
+                   (fg ? "\"" + Utf8(fg->text) + "\" (class " + Utf8(fg->className) + ")"
+                       : std::string("nothing"));
         }
         case Kind::Exists:
         case Kind::Missing:
@@ -185,8 +187,9 @@ std::string Check(const step::ExpectWindow& e) {
             return std::to_string(found.size()) + " windows of " + who + ", not " + std::to_string(c.count);
         if (c.kind == Kind::Missing && !found.empty()) return "a window of " + who + " exists";
     }
-    bool needsOne = std::any_of(e.checks.begin(), e.checks.end(),
-                                [](const WindowCheck& c) { return c.kind != Kind::Count && c.kind != Kind::Missing; });
+    bool needsOne = std::any_of(e.checks.begin(), e.checks.end(), [](const WindowCheck& c) {
+        return c.kind != Kind::Count && c.kind != Kind::Missing;
+    });
     if (!needsOne) return "";
     if (found.empty()) return "no window of " + who;
     // The checks hold when one of the windows so named passes every one of them.

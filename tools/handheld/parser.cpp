@@ -1,12 +1,14 @@
 // The scenario parser: one command a line, each checked in full before anything runs.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
+#include "platform/probe/storage_probe.h"
 #include "platform/probe/trace.h"
 #include "platform/probe/trace_schema.h"
-#include "platform/probe/storage_probe.h"
 #include "tools/handheld/names.h"
 #include "tools/handheld/scenario.h"
 #include "tools/handheld/tokens.h"
@@ -31,7 +33,6 @@ std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
-
 
 std::u16string Utf16(const std::string& s) {
     return ce::Utf8ToUtf16(s);
@@ -251,8 +252,8 @@ void CheckAgainstSchema(const EventPattern& p) {
     for (const FieldMatch& m : p.fields) {
         const ce::TraceFieldSpec* f = spec->Field(m.key);
         if (!f)
-            Fail("the '" + p.event + "' event has no field '" + m.key + "' (its fields: " + spec->FieldNames() +
-                 ")");
+            Fail("the '" + p.event + "' event has no field '" + m.key +
+                 "' (its fields: " + spec->FieldNames() + ")");
         if (m.pattern) continue;
         int64_t n = 0;
         if ((f->type == ce::TraceType::Number && !ParseInteger(m.value, INT64_MIN, INT64_MAX, &n)) ||
@@ -268,7 +269,8 @@ Action ExpectNoEventLine(Words& w) {
     e.pattern.event = w.Take("an event name");
     FieldsAndTime(w, e.pattern, nullptr);
     CheckAgainstSchema(e.pattern);
-    if (e.pattern.when.kind == TimeWindow::Kind::At) Fail("'expect no event' takes between or within, not at");
+    if (e.pattern.when.kind == TimeWindow::Kind::At)
+        Fail("'expect no event' takes between or within, not at");
     return e;
 }
 
@@ -285,9 +287,9 @@ Action ExpectEventLine(Words& w) {
 // The checks `expect window` knows, by keyword; `text=` and `count=` take a value.
 const std::vector<std::pair<const char*, WindowCheck::Kind>>& WindowCheckWords() {
     static const std::vector<std::pair<const char*, WindowCheck::Kind>> words = {
-        {"exists", WindowCheck::Kind::Exists},   {"missing", WindowCheck::Kind::Missing},
-        {"visible", WindowCheck::Kind::Visible}, {"hidden", WindowCheck::Kind::Hidden},
-        {"front", WindowCheck::Kind::Front},     {"enabled", WindowCheck::Kind::Enabled},
+        {"exists", WindowCheck::Kind::Exists},     {"missing", WindowCheck::Kind::Missing},
+        {"visible", WindowCheck::Kind::Visible},   {"hidden", WindowCheck::Kind::Hidden},
+        {"front", WindowCheck::Kind::Front},       {"enabled", WindowCheck::Kind::Enabled},
         {"disabled", WindowCheck::Kind::Disabled},
     };
     return words;
@@ -326,7 +328,8 @@ Action ExpectWindowLine(Words& w) {
     } else if (sel.rfind("id=", 0) == 0) {
         e.selector.by = WindowSelector::By::Id;
         int64_t id = 0;
-        if (!ParseInteger(sel.substr(3), 1, UINT32_MAX, &id)) Fail("expected id=N (a control id), got '" + sel + "'");
+        if (!ParseInteger(sel.substr(3), 1, UINT32_MAX, &id))
+            Fail("expected id=N (a control id), got '" + sel + "'");
         e.selector.id = static_cast<uint32_t>(id);
     } else {
         e.selector.name = Utf16(sel);
@@ -480,9 +483,11 @@ Action MouseWheelLine(Words& w) {
 Action MouseRawLine(Words& w) {
     step::MouseRaw m;
     using Part = std::pair<const char*, uint32_t*>;
-    for (auto [what, field] : {Part{"wParam in hexadecimal", &m.wParam}, Part{"lParam in hexadecimal", &m.lParam}}) {
+    for (auto [what, field] :
+         {Part{"wParam in hexadecimal", &m.wParam}, Part{"lParam in hexadecimal", &m.lParam}}) {
         std::string word = w.Take(what);
-        if (!ParseHex32(word, field)) Fail(std::string("expected the report's ") + what + ", got '" + word + "'");
+        if (!ParseHex32(word, field))
+            Fail(std::string("expected the report's ") + what + ", got '" + word + "'");
     }
     if (m.wParam & 0xFF00) Fail("a report's wParam keeps bits 8-15 clear (wheel 0-7, dx 16-23, dy 24-31)");
     m.repeat = RepeatSuffix(w);
@@ -684,10 +689,12 @@ Action ScreenshotLine(Words& w) {
 
 // The commands, by their first word.
 const Command kCommands[] = {
-    {"screen", ScreenLine}, {"device", DeviceLine}, {"reg", RegLine},     {"file", FileLine},
-    {"boot", Plain<step::Boot>}, {"start", StartLine}, {"radio", RadioLine}, {"fail", FailLine},
-    {"mouse", MouseLine},   {"tap", TapLine},       {"drag", DragLine},   {"key", KeyLine},
-    {"wait", WaitLine},     {"answer", AnswerLine}, {"screenshot", ScreenshotLine}, {"expect", ExpectLine},
+    {"screen", ScreenLine}, {"device", DeviceLine},      {"reg", RegLine},
+    {"file", FileLine},     {"boot", Plain<step::Boot>}, {"start", StartLine},
+    {"radio", RadioLine},   {"fail", FailLine},          {"mouse", MouseLine},
+    {"tap", TapLine},       {"drag", DragLine},          {"key", KeyLine},
+    {"wait", WaitLine},     {"answer", AnswerLine},      {"screenshot", ScreenshotLine},
+    {"expect", ExpectLine},
 };
 
 Action ParseLine(Words& w) {

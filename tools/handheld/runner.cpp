@@ -24,9 +24,9 @@ namespace bt = ce::probe::bt;
 
 namespace {
 
-constexpr uint64_t kReportGapMs = 8;                     // the mouse's fastest pace
-constexpr uint64_t kDragStepMs = 20;                     // a stylus drag samples the panel this often
-constexpr uint64_t kKeyTapMs = 50;                       // a key tap holds the key this long
+constexpr uint64_t kReportGapMs = 8;                             // the mouse's fastest pace
+constexpr uint64_t kDragStepMs = 20;                             // a stylus drag samples the panel this often
+constexpr uint64_t kKeyTapMs = 50;                               // a key tap holds the key this long
 constexpr auto kSettleLimit = std::chrono::milliseconds(60000);  // real time
 
 std::string Utf8(const std::u16string& s) {
@@ -215,11 +215,12 @@ std::string Runner::Do(const step::Drag& s) {
         if (!Settle()) return "the device did not come to rest";
         ce::probe::RunFor(static_cast<uint64_t>(s.durationMs) / static_cast<uint64_t>(steps));
         if (!Settle()) return "the device did not come to rest";
-        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, Absolute(at(i, 0), w), Absolute(at(i, 1), h), 0, 0);
+        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, Absolute(at(i, 0), w), Absolute(at(i, 1), h), 0,
+                    0);
     }
     if (!Settle()) return "the device did not come to rest";
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, Absolute(at(steps, 0), w), Absolute(at(steps, 1), h), 0,
-                0);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, Absolute(at(steps, 0), w),
+                Absolute(at(steps, 1), h), 0, 0);
     return "";
 }
 
@@ -330,7 +331,8 @@ std::string Runner::Do(const step::MouseRaw& s) {
     if (s.repeat.durationMs == 0)
         MouseSent(bt::Raw(bt::At::Time(start), s.wParam, s.lParam));
     else
-        MouseSent(Repeated(start, s.repeat, [&](uint64_t t) { bt::Raw(bt::At::Time(t), s.wParam, s.lParam); }));
+        MouseSent(
+            Repeated(start, s.repeat, [&](uint64_t t) { bt::Raw(bt::At::Time(t), s.wParam, s.lParam); }));
     return "";
 }
 

@@ -53,9 +53,19 @@ struct WindowSelector {
 };
 
 struct WindowCheck {
-    enum class Kind { Exists, Missing, Visible, Hidden, Front, Enabled, Disabled, Text, Count } kind = Kind::Exists;
-    std::string text;    // Text: the expected window text
-    int64_t count = 0;   // Count
+    enum class Kind {
+        Exists,
+        Missing,
+        Visible,
+        Hidden,
+        Front,
+        Enabled,
+        Disabled,
+        Text,
+        Count
+    } kind = Kind::Exists;
+    std::string text;   // Text: the expected window text
+    int64_t count = 0;  // Count
 };
 
 namespace step {
@@ -81,7 +91,7 @@ struct RegImport {
 };
 struct RegSet {
     static constexpr Phase kPhase = Phase::Either;
-    std::u16string key;  // full path with its root
+    std::u16string key;   // full path with its root
     std::u16string name;  // empty: the default value
     uint32_t type = 0;
     std::string data;  // the value's bytes
@@ -229,14 +239,14 @@ struct ExpectPixel {
 
 }  // namespace step
 
-using Action = std::variant<step::Screen, step::DeviceFresh, step::DeviceKept, step::Boot, step::RegImport,
-                            step::RegSet, step::RegDelete, step::FilePut, step::FileRemove, step::Start,
-                            step::Radio, step::RadioFail, step::Fail, step::MousePair, step::MouseUnpair,
-                            step::MouseConnect, step::MouseDisconnect, step::MouseMove, step::MouseButton,
-                            step::MouseClick, step::MouseWheel, step::MouseRaw, step::Tap, step::Drag, step::Key,
-                            step::Wait, step::Answer, step::Screenshot, step::ExpectEvent, step::ExpectNoEvent,
-                            step::ExpectEventCount, step::ExpectWindow, step::ExpectProcess, step::ExpectFile,
-                            step::ExpectRegistry, step::ExpectPixel>;
+using Action =
+    std::variant<step::Screen, step::DeviceFresh, step::DeviceKept, step::Boot, step::RegImport, step::RegSet,
+                 step::RegDelete, step::FilePut, step::FileRemove, step::Start, step::Radio, step::RadioFail,
+                 step::Fail, step::MousePair, step::MouseUnpair, step::MouseConnect, step::MouseDisconnect,
+                 step::MouseMove, step::MouseButton, step::MouseClick, step::MouseWheel, step::MouseRaw,
+                 step::Tap, step::Drag, step::Key, step::Wait, step::Answer, step::Screenshot,
+                 step::ExpectEvent, step::ExpectNoEvent, step::ExpectEventCount, step::ExpectWindow,
+                 step::ExpectProcess, step::ExpectFile, step::ExpectRegistry, step::ExpectPixel>;
 
 // Whether a record is an expectation (counted, and a failure does not stop the run).
 template <class A>

@@ -92,7 +92,8 @@ std::string Apply(const step::RegImport& s, ce::probe::Storage& storage) {
 
 std::string Apply(const step::RegSet& s, ce::probe::Storage& storage) {
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(s.data.data()), s.data.size());
-    if (!storage.SetValue(s.key, s.name, s.type, data)) return "cannot write the value (is the key path well formed?)";
+    if (!storage.SetValue(s.key, s.name, s.type, data))
+        return "cannot write the value (is the key path well formed?)";
     return "";
 }
 
