@@ -76,16 +76,19 @@ static void PaintCursor(PointerStateRecord* state, int width, int height) {
 }
 
 // A saved area belongs to the screen it was taken from: after a rotation it would paste a
-// patch of the old layout, so it is dropped unrestored and the cursor is drawn afresh.
-static BOOL ScreenChangedSinceDrawing(PointerStateRecord* state) {
-    return state->drawnScreenWidth != 0 &&
-           (state->drawnScreenWidth != state->screenWidth || state->drawnScreenHeight != state->screenHeight);
+// patch of the old layout, so it is dropped unrestored. The screen has been laid out again,
+// so the old image is gone too; the cursor shows again once the pointer moves.
+static void ForgetOtherScreen(PointerStateRecord* state) {
+    if (state->drawnScreenWidth == state->screenWidth && state->drawnScreenHeight == state->screenHeight) return;
+    if (state->drawnScreenWidth != 0 && state->saveDC) DropSavedArea(state);
+    state->drawnScreenWidth = state->screenWidth;
+    state->drawnScreenHeight = state->screenHeight;
 }
 
 void DrawCursor(PointerStateRecord* state) {
     EnterCriticalSection(&drawLock);
-    BOOL screenChanged = ScreenChangedSinceDrawing(state);
-    if (!screenChanged && state->drawnX == state->x && state->drawnY == state->y) {
+    ForgetOtherScreen(state);
+    if (state->drawnX == state->x && state->drawnY == state->y) {
         LeaveCriticalSection(&drawLock);
         return;
     }
@@ -96,18 +99,11 @@ void DrawCursor(PointerStateRecord* state) {
     }
     int width = DRAX(kCellWidth) / 2;
     int height = DRAY(kCellHeight) / 2;
-    if (state->saveDC) {
-        if (screenChanged)
-            DropSavedArea(state);
-        else
-            RestoreSavedArea(state, width, height);
-    }
+    if (state->saveDC) RestoreSavedArea(state, width, height);
     SaveArea(state, width, height);
     PaintCursor(state, width, height);
     state->drawnX = state->x;
     state->drawnY = state->y;
-    state->drawnScreenWidth = state->screenWidth;
-    state->drawnScreenHeight = state->screenHeight;
     ReleaseDC(NULL, state->screenDC);
     state->screenDC = NULL;
     LeaveCriticalSection(&drawLock);

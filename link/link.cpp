@@ -18,6 +18,7 @@ HWND stopButton = NULL;
 static const int kSwitchOnAttempts = 25;
 static const DWORD kSwitchOnPause = 1000;
 static const DWORD kWatchdogPeriod = 2000;
+static const DWORD kWatchdogEndWait = 3000;
 static const DWORD kBluetoothOff = 0;
 static const DWORD kBluetoothConnectable = 1;
 static const UINT kBoxStyleAsk = MB_OKCANCEL | MB_ICONINFORMATION | MB_TOPMOST;
@@ -37,9 +38,16 @@ static BOOL SwitchBluetoothOn() {
     return FALSE;
 }
 
-static void SetButtons(BOOL serviceOn) {
-    EnableWindow(startButton, !serviceOn);
-    EnableWindow(stopButton, serviceOn);
+// The buttons show `running` as it is once they are set: a Start on the main thread and a Stop
+// on the watchdog may change it while the other is still setting them, so set them again
+// until they match.
+static void ShowServiceState(PointerStateRecord* state) {
+    BOOL on;
+    do {
+        on = IsServiceRunning(state);
+        EnableWindow(startButton, !on);
+        EnableWindow(stopButton, on);
+    } while (IsServiceRunning(state) != on);
 }
 
 // Runs with the discovery lock held, so the watchdog cannot replace the held copy meanwhile.
@@ -110,14 +118,15 @@ int Start(PointerStateRecord* state) {
     SetServiceRunning(state, TRUE);
     DrawCursor(state);
     DebugLog(TEXT("set button states: %X %X"), (DWORD)startButton, (DWORD)stopButton);
-    SetButtons(TRUE);
+    ShowServiceState(state);
     return 1;
 }
 
 int Stop(PointerStateRecord* state) {
     DebugLog(TEXT("Stop::cursor off"));
-    SetButtons(FALSE);
+    // Cleared before the buttons are set, so they never show a service that is already off.
     SetServiceRunning(state, FALSE);
+    ShowServiceState(state);
     return 1;
 }
 
@@ -125,11 +134,31 @@ static BOOL WatchdogExitRequested() {
     return InterlockedCompareExchange(&watchdogExit, 0, 0) != 0;
 }
 
+// The event that cuts the watchdog's sleep short at teardown, as a handle value; 0 when none.
+static LONG watchdogWake = 0;
+
+static HANDLE WatchdogWake() {
+    return (HANDLE)(ULONG_PTR)(DWORD)InterlockedCompareExchange(&watchdogWake, 0, 0);
+}
+
+static DWORD EndWatchdog(HANDLE wake) {
+    InterlockedExchange(&watchdogWake, 0);
+    if (wake) CloseHandle(wake);
+    return 1;
+}
+
 DWORD WINAPI CursorThread(LPVOID) {
     DebugLog(TEXT("CursorThread thread running."));
-    if (WatchdogExitRequested()) return 1;
+    HANDLE wake = CreateEventW(NULL, FALSE, FALSE, NULL);
+    InterlockedExchange(&watchdogWake, (LONG)(DWORD)(ULONG_PTR)wake);
+    if (WatchdogExitRequested()) return EndWatchdog(wake);
     for (;;) {
-        Sleep(kWatchdogPeriod);
+        if (wake)
+            WaitForSingleObject(wake, kWatchdogPeriod);
+        else
+            Sleep(kWatchdogPeriod);
+        // Woken by the teardown: no cycle is begun on a program that is ending.
+        if (WatchdogExitRequested()) return EndWatchdog(wake);
         if (IsServiceRunning(&PointerState)) {
             DrawCursor(&PointerState);
             if (!BluetoothIsOn()) {
@@ -145,6 +174,15 @@ DWORD WINAPI CursorThread(LPVOID) {
                 Stop(&PointerState);
             }
         }
-        if (WatchdogExitRequested()) return 1;
+        if (WatchdogExitRequested()) return EndWatchdog(wake);
     }
+}
+
+// Asked to stop and woken, the watchdog ends by itself between its locked sections; it is cut
+// short only when it has not ended in time, so it is never killed holding a lock it is inside.
+void EndCursorThread(HANDLE thread) {
+    InterlockedExchange(&watchdogExit, 1);
+    HANDLE wake = WatchdogWake();
+    if (wake) SetEvent(wake);
+    if (WaitForSingleObject(thread, kWatchdogEndWait) != WAIT_OBJECT_0) TerminateThread(thread, 0);
 }

@@ -12,3 +12,5 @@ extern HWND stopButton;
 int Start(PointerStateRecord* state);
 int Stop(PointerStateRecord* state);
 DWORD WINAPI CursorThread(LPVOID parameter);
+// Teardown: sets watchdogExit, wakes the watchdog, waits a bounded time, terminates it if need be.
+void EndCursorThread(HANDLE thread);

@@ -19,7 +19,7 @@ class Device;
 // One device to pair. Values left empty take the stack's choice for the profile (see
 // PairedDeviceTree::Pair); a value that is set is written as given.
 struct PairingRecord {
-    uint64_t address = 0;  // 48-bit device address
+    uint64_t address = 0;   // 48-bit device address
     std::u16string name{};  // at most 248 characters, as the air interface allows
     std::u16string profile = u"HID";
     std::optional<std::u16string> portName{};

@@ -149,9 +149,19 @@ private:
     std::shared_ptr<OpenMessageBox> box_;
 };
 
-// The box's loop: messages sent to this thread, the box's own messages and painting of every
-// window of the thread run; anything posted to the thread for other windows stays queued.
-void RunUntilAnswered(WindowSystem& ws, OpenMessageBox& box, HWND hwnd) {
+// The next message of the thread in queue order, leaving a quit request where it is.
+bool TakeAnythingButQuit(MSG* msg) {
+    if (!PeekMessageW(msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
+    if (msg->message != WM_QUIT) return PeekMessageW(msg, nullptr, msg->message, msg->message, PM_REMOVE);
+    // The quit request waits behind; what remains after it (input, painting, timers) is taken.
+    return PeekMessageW(msg, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
+           PeekMessageW(msg, nullptr, WM_QUIT + 1, 0xFFFFFFFFu, PM_REMOVE);
+}
+
+// The box's loop is modal as on the device: every message of the thread, posted or sent, for
+// any of its windows, and its timers, is dispatched while the box is shown. Only the quit
+// request stays queued, for the thread's own loop once the box has gone.
+void RunUntilAnswered(WindowSystem& ws, OpenMessageBox& box) {
     Thread& self = Self();
     for (;;) {
         uint64_t seen = 0;
@@ -163,8 +173,7 @@ void RunUntilAnswered(WindowSystem& ws, OpenMessageBox& box, HWND hwnd) {
             seen = queue->changes;
         }
         MSG msg;
-        if (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE) ||
-            PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        if (TakeAnythingButQuit(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
             continue;
@@ -172,7 +181,7 @@ void RunUntilAnswered(WindowSystem& ws, OpenMessageBox& box, HWND hwnd) {
         auto lock = ws.Lock();
         ws.Dev().Sched().WaitUntil(
             lock, self, [&] { return box.answered || queue->changes != seen || !queue->sent.empty(); },
-            Scheduler::kForever);
+            ws.NextTimerDue(*queue));
     }
 }
 
@@ -262,7 +271,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
             AnswerOpenBox(*box, answer);
         }
     }
-    RunUntilAnswered(ws, *box, hwnd);
+    RunUntilAnswered(ws, *box);
     // The owner comes back before the box goes, so it is the one to take the foreground.
     if (disabledOwner) EnableWindow(HWND(box->owner), TRUE);
     DestroyWindow(hwnd);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ce/user.h"
+#include "platform/crt/fold_case.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
@@ -26,16 +27,24 @@ bool Take(WindowSystem& ws, std::deque<MSG>& lane, const MessageFilter& filter, 
     return false;
 }
 
+enum class Retrieved { kNothing, kMessage, kBadWindow };
+
 // One pass over the queue in its order; waits (through the scheduler) when asked to and
-// nothing is there. Messages sent from other threads are handled on the way.
-bool Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait) {
+// nothing is there. Messages sent from other threads are handled on the way. A filter
+// window that does not exist (or no longer does) can never be matched.
+Retrieved Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait) {
     auto& ws = Gwes();
     Thread& self = Self();
     MessageFilter filter{hwnd.value, first, last};
     bool remove = (flags & PM_REMOVE) != 0;
+    bool windowFilter = filter.hwnd != 0 && filter.hwnd != 0xFFFFFFFFu;
     auto lock = ws.Lock();
     auto q = ws.QueueOf(self);
     for (;;) {
+        if (windowFilter && !ws.Find(filter.hwnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return Retrieved::kBadWindow;
+        }
         if (!q->sent.empty()) {
             ws.RunSent(lock, *q);
             continue;
@@ -57,15 +66,16 @@ bool Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool wait)
                 *out = ws.MakeMsg(h, WM_PAINT, 0, 0, ws.stylus.pos);
                 got = true;
             }
+        if (!got) got = ws.TakeTimer(*q, filter, remove, out);
         if (got) {
             q->lastTime = out->time;
             q->lastPos = out->pt;
-            return true;
+            return Retrieved::kMessage;
         }
-        if (!wait) return false;
+        if (!wait) return Retrieved::kNothing;
         uint64_t seen = q->changes;
         ws.Dev().Sched().WaitUntil(
-            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, Scheduler::kForever);
+            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, ws.NextTimerDue(*q, filter));
     }
 }
 
@@ -81,7 +91,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE, true);
+    if (Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE, true) == Retrieved::kBadWindow) return -1;
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -90,7 +100,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return Retrieve(msg, hwnd, filterMin, filterMax, remove, false) ? TRUE : FALSE;
+    return Retrieve(msg, hwnd, filterMin, filterMax, remove, false) == Retrieved::kMessage ? TRUE : FALSE;
 }
 
 // NULL posts to the calling thread; HWND_BROADCAST to every top-level window.
@@ -172,6 +182,10 @@ void PostQuitMessage(int exitCode) {
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
+    if (msg && msg->message == WM_TIMER && msg->lParam) {  // a timer with a procedure of its own
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), msg->time);
+        return 0;
+    }
     if (!msg || !msg->hwnd) return 0;
     auto& ws = Gwes();
     {
@@ -190,9 +204,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string key(name);
-    for (auto& c : key)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    const std::u16string key = FoldCase(name);
     auto& ws = Gwes();
     auto lock = ws.Lock();
     if (auto it = ws.registeredMessages.find(key); it != ws.registeredMessages.end()) return it->second;
@@ -238,6 +250,58 @@ DWORD GetQueueStatus(UINT flags) {
     if (ws.WindowToPaint(self.Id(), MessageFilter{})) now |= QS_PAINT;
     now &= flags;
     return static_cast<DWORD>(MAKELONG(now, now));
+}
+
+// A timer of a window lives on the window's thread; one without a window on the caller's,
+// with an id of its own. Setting an existing timer again restarts it.
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    std::shared_ptr<MessageQueue> q;
+    if (hwnd) {
+        auto w = ws.Find(hwnd.value);
+        if (!w || !w->thread) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        q = ws.QueueOf(*w->thread);
+    } else {
+        q = ws.OwnQueue();
+        id = q->nextTimerId++;
+    }
+    uint64_t interval = std::max<UINT>(elapse, 1);
+    uint64_t due = ws.Dev().Clock().NowMs() + interval;
+    auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                           [&](const QueueTimer& t) { return t.hwnd == hwnd.value && t.id == id; });
+    if (it == q->timers.end()) it = q->timers.insert(q->timers.end(), QueueTimer{hwnd.value, id});
+    it->interval = interval;
+    it->due = due;
+    it->proc = proc;
+    q->Touch();
+    ws.Dev().Sched().WakeAll();  // a waiting thread takes the new deadline
+    return hwnd ? id : it->id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    std::shared_ptr<MessageQueue> q;
+    if (hwnd) {
+        auto w = ws.Find(hwnd.value);
+        if (!w || !w->thread) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        q = ws.QueueOf(*w->thread);
+    } else {
+        q = ws.OwnQueue();
+    }
+    size_t removed = std::erase_if(q->timers, [&](const QueueTimer& t) { return t.hwnd == hwnd.value && t.id == id; });
+    if (!removed) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL MessageBeep(UINT type) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "ce/user.h"
 #include "platform/gwes/keyboard.h"
@@ -24,6 +25,15 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     bool notify = false;
+};
+
+// A timer of the queue's thread: WM_TIMER for `hwnd` (0: the thread's own) with `id`.
+struct QueueTimer {
+    uint32_t hwnd = 0;
+    UINT id = 0;
+    uint64_t interval = 1;
+    uint64_t due = 0;  // device time of the next WM_TIMER
+    TIMERPROC proc = nullptr;
 };
 
 struct MessageFilter {
@@ -47,6 +57,8 @@ public:
     std::deque<MSG> input;
     bool quit = false;
     int quitCode = 0;
+    std::vector<QueueTimer> timers;
+    UINT nextTimerId = 1;  // for timers without a window
 
     // The thread's own window state.
     uint32_t focus = 0;

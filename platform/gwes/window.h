@@ -42,6 +42,8 @@ public:
     uint32_t threadId = 0;
     uint32_t processId = 0;
     bool gestures = false;  // takes part in tap-and-hold (class style or asked at run time)
+    bool followsOwner = false;  // a top-level window that shows, hides and stays just in front with its owner
+    bool tapThrough = false;  // a child that taps pass through to what lies beneath (group boxes, labels)
     bool invalid = false;   // needs WM_PAINT
     bool erase = false;
     RECT update{};  // client coordinates of what needs painting

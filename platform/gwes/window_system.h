@@ -67,6 +67,8 @@ public:
     // Places `w` by a SetWindowPos insert-after value (HWND_TOP, HWND_BOTTOM, HWND_TOPMOST,
     // HWND_NOTOPMOST or a sibling); topmost windows stay ahead of the others.
     void Place(Window& w, uint32_t insertAfter);
+    // Puts the windows that follow `owner` (menu bars) just in front of it, shown as it is.
+    void PlaceFollowers(Window& owner);
 
     // The visible, enabled window under a screen point, children included; 0 when the point
     // is over nothing or over a disabled top-level window (which swallows the tap).
@@ -80,6 +82,11 @@ public:
     bool MatchesWindow(uint32_t msgHwnd, const MessageFilter& filter) const;
     // An invalid, visible window of the thread that the filter accepts, for WM_PAINT.
     uint32_t WindowToPaint(uint32_t threadId, const MessageFilter& filter) const;
+    // A timer of the queue that is due and that the filter accepts, as its WM_TIMER; with
+    // `remove`, its next one is an interval later.
+    bool TakeTimer(MessageQueue& queue, const MessageFilter& filter, bool remove, MSG* out);
+    // When the queue's next timer that the filter accepts is due; Scheduler::kForever when none.
+    uint64_t NextTimerDue(const MessageQueue& queue, const MessageFilter& filter = {}) const;
     void Invalidate(Window& w, const RECT* clientRect, bool erase);
 
     // Forgets a window whose messages are done: z-order, focus, capture, the handle.
@@ -147,6 +154,7 @@ public:
     uint32_t nextProcToken = 0xFFFF0000u;
 
 private:
+    void PlaceWithoutFollowers(Window& w, uint32_t insertAfter);
     Device& device_;
 };
 

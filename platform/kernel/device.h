@@ -10,6 +10,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/object_names.h"
 #include "platform/probe/faults.h"
 #include "platform/probe/trace.h"
 
@@ -53,6 +54,7 @@ public:
     DeviceClock& Clock() { return clock_; }
     Scheduler& Sched() { return *scheduler_; }
     HandleTable& Handles() { return handles_; }
+    ObjectNames& Names() { return names_; }
     Trace& TraceLog() { return trace_; }
     FaultPlan& Faults() { return faults_; }
     Hive& Registry() { return *hive_; }
@@ -70,6 +72,7 @@ private:
     bool throwaway_ = false;
     DeviceClock clock_;
     HandleTable handles_;
+    ObjectNames names_;
     Trace trace_;
     FaultPlan faults_;
     std::unique_ptr<Scheduler> scheduler_;

@@ -128,9 +128,29 @@ DWORD GetTickCount() {
     return d ? static_cast<DWORD>(d->Clock().NowMs()) : 0;
 }
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
-    auto event = std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
-    return HANDLE(Device::Current().Handles().Insert(event, ce::CurrentProcessId()));
+// A name is shared by every process of the device: a second creation opens the same object
+// (ERROR_ALREADY_EXISTS, its own arguments ignored); a name held by another kind of object
+// gives no handle (ERROR_INVALID_HANDLE).
+template <class T, class Make>
+static HANDLE CreateNamed(LPCWSTR name, Make made) {
+    Device& d = Device::Current();
+    std::shared_ptr<KernelObject> object;
+    bool existed = false;
+    if (name && *name)
+        object = d.Names().FindOrAdd(std::u16string(name), made, &existed);
+    else
+        object = made();
+    if (!std::dynamic_pointer_cast<T>(object)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HANDLE h(d.Handles().Insert(object, ce::CurrentProcessId()));
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : 0);
+    return h;
+}
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+    return CreateNamed<Event>(name, [&] { return std::make_shared<Event>(manualReset != FALSE, initialState != FALSE); });
 }
 
 static BOOL SetEventState(HANDLE h, int op) {
@@ -157,13 +177,16 @@ BOOL ResetEvent(HANDLE event) {
     return SetEventState(event, 0);
 }
 
-HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR) {
-    auto m = std::make_shared<Mutex>();
-    if (initialOwner) {
-        m->owner = GetCurrentThreadId();
-        m->count = 1;
-    }
-    return HANDLE(Device::Current().Handles().Insert(m, ce::CurrentProcessId()));
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+    DWORD self = GetCurrentThreadId();
+    return CreateNamed<Mutex>(name, [&] {
+        auto m = std::make_shared<Mutex>();
+        if (initialOwner) {
+            m->owner = self;
+            m->count = 1;
+        }
+        return m;
+    });
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {

@@ -80,6 +80,13 @@ const std::vector<TraceEventSpec>& kSchema = *new const std::vector<TraceEventSp
      {{"op", T, "`add`, `modify`, `delete`"}, {"hwnd", N}, {"id", N}, {"ok", F}},
      "notification icons"},
     {"today", {{"item", T}}, "a tap on the Today screen"},
+    {"menu",
+     {{"owner", N}, {"items", T}, {"x", N}, {"y", N}, {"command", N}},
+     "a popup menu, once closed: its items (a vertical bar between two, ` (grayed)` after a grayed one), "
+     "its top-left corner and the command chosen (0 for none)"},
+    {"browser",
+     {{"op", T, "`open`"}, {"page", T}, {"title", T}, {"ok", F}},
+     "the browser shows a page: the file it read and the title it shows; `ok` false when it could not be read"},
 };
 
 std::string Code(std::string_view s) {

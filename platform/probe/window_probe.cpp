@@ -1,5 +1,7 @@
 #include "platform/probe/window_probe.h"
 
+#include <algorithm>
+
 #include "platform/gwes/window_system.h"
 
 namespace ce::probe {
@@ -25,6 +27,10 @@ WindowSnapshot Snap(const WindowSystem& ws, const ce::Window& w) {
     s.front = ws.TopLevelOf(w.handle) == ws.foreground;
     s.foreground = w.handle == ws.foreground;
     s.topLevel = !w.IsChild();
+    uint32_t top = ws.TopLevelOf(w.handle);
+    s.topLevelWindow = HWND(top);
+    auto at = std::find(ws.topLevel.begin(), ws.topLevel.end(), top);
+    if (at != ws.topLevel.end()) s.zOrder = static_cast<int>(at - ws.topLevel.begin());
     return s;
 }
 

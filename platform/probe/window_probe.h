@@ -27,9 +27,11 @@ struct WindowSnapshot {
     bool front = false;       // its top-level window is the foreground window
     bool foreground = false;  // it is the foreground window itself
     bool topLevel = false;
+    HWND topLevelWindow;  // itself for a top-level window, else the top-level window it is in
+    int zOrder = -1;      // that top-level window's place, front to back (0 in front); -1 when none
 };
 
-// Every window not being destroyed, by handle.
+// Every window not being destroyed, by handle (lowest first).
 std::vector<WindowSnapshot> Windows();
 std::optional<WindowSnapshot> Window(HWND hwnd);
 std::optional<WindowSnapshot> ForegroundWindow();

@@ -28,7 +28,11 @@ constexpr RegRoot kRoots[] = {
 };
 constexpr int64_t kLastRootId = 4;
 
-char16_t FoldChar(char16_t c) {
+// The hive's own case folding, format version 1. Folded names are stored in every hive file
+// and looked up by equality, so this must never change: a different rule (even the runtime's
+// towlower, which differs at U+0130, full-width Latin and accented Greek) would stop existing
+// keys from being found. A new rule needs a new function and a new kFormatVersion.
+char16_t HiveFoldV1(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);  // Latin-1
     if (c == 0x178) return 0xFF;
@@ -200,7 +204,7 @@ const RegRoot* FindRegRootByName(std::u16string_view name) {
 
 std::u16string FoldRegName(std::u16string_view name) {
     std::u16string out(name);
-    for (char16_t& c : out) c = FoldChar(c);
+    for (char16_t& c : out) c = HiveFoldV1(c);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/probe/bluetooth_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -132,10 +133,7 @@ class TrayScreenTest : public DeviceTest,
                        public ::testing::WithParamInterface<std::tuple<int, int, const char*>> {
 protected:
     ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = std::get<0>(GetParam());
-        c.screenHeight = std::get<1>(GetParam());
-        return c;
+        return ce::testing::WithScreen(std::get<0>(GetParam()), std::get<1>(GetParam()));
     }
 };
 

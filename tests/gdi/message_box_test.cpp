@@ -4,6 +4,8 @@
 
 #include "platform/probe/message_box_probe.h"
 #include "tests/gdi/gdi_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/stylus.h"
 
 namespace {
 
@@ -65,9 +67,9 @@ TEST_F(MessageBoxTest, EachBoxIsTracedWhenItClosesAndIsARealWindow) {
 
 TEST_F(MessageBoxTest, BadStylesAndOwnersAreRefused) {
     EXPECT_EQ(MessageBoxW(nullptr, u"x", u"y", 0x0000000F), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(MessageBoxW(HWND(0x5550u), u"x", u"y", MB_OK), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(ce::probe::AnswerNextMessageBox(42));
     EXPECT_FALSE(ce::probe::AnswerMessageBox(IDOK));  // none open
 }
@@ -80,6 +82,8 @@ struct Caller {
     std::atomic<int> sentWhileOpen{0};
     std::atomic<int> postedWhileOpen{0};
     std::atomic<int> postedAfter{0};
+    std::atomic<int> timersWhileOpen{0};
+    std::atomic<uint64_t> firstTimerAt{0};
     std::atomic<bool> boxReturned{false};
 };
 
@@ -98,10 +102,12 @@ class OwnedBoxTest : public MessageBoxTest {
 protected:
     void SetUp() override {
         MessageBoxTest::SetUp();
-        Hook() = [this](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        Hook() = [this](HWND h, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
             bool open = !ce::probe::OpenMessageBoxes().empty();
             if (m == WM_USER && open) ++caller.sentWhileOpen;
             if (m == WM_APP) ++(caller.boxReturned ? caller.postedAfter : caller.postedWhileOpen);
+            if (m == WM_TIMER && open && wp == 5 && caller.timersWhileOpen++ == 0)
+                caller.firstTimerAt = ce::probe::Now();
             if (m == WM_USER) return 7;
             return std::nullopt;
         };
@@ -146,17 +152,27 @@ TEST_F(OwnedBoxTest, TheOwnerIsDisabledUntilTheBoxIsAnswered) {
     EXPECT_EQ(GetForegroundWindow(), caller.owner);
 }
 
-TEST_F(OwnedBoxTest, ItsLoopAnswersSentMessagesAndLeavesPostedOnesQueued) {
+// The box's loop is modal: the thread's other windows go on receiving what is sent and posted
+// to them, and their timers, while the box waits for its answer.
+TEST_F(OwnedBoxTest, ItsLoopDispatchesEveryMessageOfTheThread) {
     EXPECT_EQ(SendMessageW(caller.owner, WM_USER, 0, 0), 7);
     EXPECT_EQ(caller.sentWhileOpen, 1);
     PostMessageW(caller.owner, WM_APP, 0, 0);
     ce::probe::RunFor(100);
-    EXPECT_EQ(caller.postedWhileOpen, 0);
-    // A queued answer goes to the box that is waiting.
+    EXPECT_EQ(caller.postedWhileOpen, 1);
+    uint64_t set = ce::probe::Now();
+    ASSERT_EQ(SetTimer(caller.owner, 5, 300, nullptr), 5u);
+    ce::probe::RunFor(1000);
+    EXPECT_EQ(caller.timersWhileOpen, 3) << "every 300 ms of device time";
+    EXPECT_EQ(caller.firstTimerAt - set, 300u);
+    EXPECT_TRUE(KillTimer(caller.owner, 5));
+    EXPECT_FALSE(KillTimer(caller.owner, 5));
+    ce::probe::RunFor(1000);
+    EXPECT_EQ(caller.timersWhileOpen, 3);
     ASSERT_TRUE(ce::probe::AnswerNextMessageBox(IDOK));
-    ASSERT_TRUE(ce::probe::RunUntil([&] { return caller.postedAfter == 1; }, 1000));
+    ASSERT_TRUE(ce::probe::RunUntil([&] { return Closed(); }, 1000));
     EXPECT_EQ(caller.answer, IDOK);
-    EXPECT_EQ(caller.postedWhileOpen, 0);
+    EXPECT_EQ(caller.postedAfter, 0) << "nothing was left queued behind the box";
 }
 
 TEST_F(OwnedBoxTest, ATapOnAButtonAnswersIt) {
@@ -176,11 +192,7 @@ TEST_F(OwnedBoxTest, ATapOnAButtonAnswersIt) {
             return false;
         },
         1000));
-    auto abs = [](int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); };
-    SIZE s = ce::probe::ScreenSize();
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, abs(cancel.x, s.cx),
-                abs(cancel.y, s.cy), 0, 0);
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, abs(cancel.x, s.cx), abs(cancel.y, s.cy), 0, 0);
+    ce::testing::TapAt(cancel.x, cancel.y);
     ASSERT_TRUE(ce::probe::RunUntil([&] { return Closed(); }, 1000));
     EXPECT_EQ(caller.answer, IDCANCEL);
 }

@@ -30,7 +30,8 @@ Decoded ReadPng(const std::filesystem::path& file) {
     Decoded d;
     d.width = static_cast<int>(image.width);
     d.height = static_cast<int>(image.height);
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3) d.pixels.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        d.pixels.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
     return d;
 }
 

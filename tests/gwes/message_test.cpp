@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/gwes/gwes_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(MessageTest, PeekCanLeaveTheMessageAndFilters) {
     EXPECT_FALSE(msg.hwnd);
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
     EXPECT_FALSE(PostMessageW(HWND(0x7770u), WM_USER, 0, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(MessageTest, GetMessageWaitsOnTheDeviceClock) {
@@ -120,6 +121,69 @@ TEST_F(MessageTest, GetMessageWaitsOnTheDeviceClock) {
     EXPECT_EQ(GetMessageTime(), 300);
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
+}
+
+// A filter naming no window could never be met: GetMessage says so instead of waiting.
+TEST_F(MessageTest, GetMessageWithAWindowThatDoesNotExistFails) {
+    MSG msg{};
+    PostMessageW(nullptr, WM_USER, 0, 0);  // something for the thread, which the filter excludes
+    SetLastError(0);
+    EXPECT_EQ(GetMessageW(&msg, HWND(0x7770u), 0, 0), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    HWND w = Make(0, u"Gone");
+    DestroyWindow(w);
+    EXPECT_EQ(GetMessageW(&msg, w, 0, 0), -1);
+    EXPECT_FALSE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    ASSERT_TRUE(PeekMessageW(&msg, HWND(0xFFFFFFFFu), 0, 0, PM_REMOVE)) << "(HWND)-1 takes thread messages";
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+}
+
+std::vector<std::pair<UINT, uint64_t>> gTimerCalls;
+
+void CALLBACK CountTimer(HWND, UINT message, UINT id, DWORD time) {
+    if (message == WM_TIMER) gTimerCalls.emplace_back(id, time);
+}
+
+// Timers come due on the device clock, after everything else in the queue, and go with
+// their window.
+TEST_F(MessageTest, TimersFireOnTheDeviceClockAfterEverythingElse) {
+    HWND w = Make(0, u"Timed");
+    ASSERT_EQ(SetTimer(w, 7, 250, nullptr), 7u);
+    MSG msg{};
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(msg.hwnd, w);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(ce::probe::Now(), 250u);
+    EXPECT_EQ(msg.time, 250u);
+
+    ce::probe::RunFor(300);  // due again meanwhile: posted messages still come first
+    PostMessageW(w, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "one WM_TIMER however late it is taken";
+
+    // A thread timer with a procedure: DispatchMessage calls it.
+    gTimerCalls.clear();
+    UINT id = SetTimer(nullptr, 0, 100, CountTimer);
+    ASSERT_NE(id, 0u);
+    uint64_t start = ce::probe::Now();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(GetMessageW(&msg, HWND(0xFFFFFFFFu), 0, 0));
+        DispatchMessageW(&msg);
+    }
+    ASSERT_EQ(gTimerCalls.size(), 3u);
+    EXPECT_EQ(gTimerCalls[0].first, id);
+    EXPECT_EQ(gTimerCalls[2].second, start + 300);
+    EXPECT_TRUE(KillTimer(nullptr, id));
+
+    DestroyWindow(w);
+    EXPECT_FALSE(KillTimer(w, 7));
+    ce::probe::RunFor(1000);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the window's timer went with it";
 }
 
 TEST_F(MessageTest, QuitEndsTheLoopWithItsCode) {

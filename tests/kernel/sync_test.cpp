@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -102,6 +104,60 @@ DWORD WINAPI Contend(LPVOID p) {
     return 0;
 }
 
+// Named objects are the device's: another program creating the same name gets the same
+// object and is told it already existed.
+TEST_F(SyncTest, NamedEventsAndMutexesAreSharedAcrossProcesses) {
+    SetLastError(1234);
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Wanderpad.Ready");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(GetLastError(), 0u);
+    HANDLE lock = CreateMutexW(nullptr, TRUE, u"Wanderpad.Lock");  // owned by this thread
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(GetLastError(), 0u);
+
+    static DWORD eventError, mutexError, mutexWait, wrongKindError;
+    static HANDLE wrongKind;
+    device().Processes().RegisterBuiltin(u"\\Windows\\other.exe", [](const std::u16string&) -> int {
+        HANDLE e = CreateEventW(nullptr, FALSE, TRUE, u"Wanderpad.Ready");  // its arguments are ignored
+        eventError = GetLastError();
+        HANDLE m = CreateMutexW(nullptr, TRUE, u"Wanderpad.Lock");
+        mutexError = GetLastError();
+        mutexWait = WaitForSingleObject(m, 0);  // the other program owns it
+        wrongKind = CreateMutexW(nullptr, FALSE, u"Wanderpad.Ready");
+        wrongKindError = GetLastError();
+        SetEvent(e);
+        CloseHandle(m);
+        CloseHandle(e);
+        return 0;
+    });
+    uint32_t pid = ce::probe::StartProgram(u"\\Windows\\other.exe");
+    ASSERT_NE(pid, 0u);
+    EXPECT_EQ(WaitForSingleObject(ready, 1000), WAIT_OBJECT_0) << "set through the other program's handle";
+    EXPECT_EQ(ce::probe::WaitForExit(pid, 1000), 0);
+    EXPECT_EQ(eventError, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(mutexError, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(mutexWait, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_FALSE(wrongKind);
+    EXPECT_EQ(wrongKindError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(WaitForSingleObject(ready, 0), WAIT_OBJECT_0) << "manual reset, as first created";
+
+    // Unnamed objects are never shared; a name whose last handle closed is free again.
+    HANDLE a = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE b = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    SetEvent(a);
+    EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_TIMEOUT);
+    CloseHandle(a);
+    CloseHandle(b);
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+    CloseHandle(ready);
+    HANDLE again = CreateEventW(nullptr, FALSE, FALSE, u"Wanderpad.Ready");
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_TIMEOUT) << "a new event";
+    CloseHandle(again);
+}
+
 TEST_F(SyncTest, CriticalSectionAdmitsOneThreadAtATime) {
     Shared s;
     InitializeCriticalSection(&s.lock);
@@ -161,7 +217,7 @@ TEST_F(SyncTest, ThreadIdentityAndPriority) {
     ASSERT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_LOWEST));
     EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_LOWEST);
     EXPECT_FALSE(SetThreadPriority(t, 8));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     ResumeThread(t);
     WaitForSingleObject(t, INFINITE);
     EXPECT_EQ(ids[0], reported);
@@ -175,7 +231,7 @@ TEST_F(SyncTest, ThreadIdentityAndPriority) {
 
 TEST_F(SyncTest, InvalidHandlesFail) {
     EXPECT_EQ(WaitForSingleObject(HANDLE(0x7777u), 0), WAIT_FAILED);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     EXPECT_FALSE(CloseHandle(HANDLE(0x7777u)));
     EXPECT_FALSE(SetEvent(HANDLE(0x7777u)));
     HANDLE e = CreateEventW(nullptr, TRUE, TRUE, nullptr);

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "platform/probe/screen_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -17,14 +18,8 @@ using ce::testing::DeviceTest;
 
 const std::u16string kTray = u"\\Program Files\\Wanderpad\\TarnbitTray.exe";
 
-class CursorTest : public DeviceTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+class CursorTest : public ce::testing::ScreenSizeTest<DeviceTest> {
 protected:
-    ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = GetParam().first;
-        c.screenHeight = GetParam().second;
-        return c;
-    }
     void SetUp() override {
         DeviceTest::SetUp();
         InstallModule("TarnbitTray.exe", kTray);
@@ -269,15 +264,25 @@ TEST_P(CursorTest, ARotationDropsTheSavedAreaOfThePortraitScreen) {
     EXPECT_NE(Ink(40, 30).right, -1) << "the cursor is drawn at its new place";
 }
 
-TEST_P(CursorTest, AfterARotationTheCursorIsDrawnAgainWhereItIs) {
-    MoveTo(100, 100);
+TEST_P(CursorTest, AfterARotationTheCursorIsDrawnAgainAtItsClampedPlace) {
+    SIZE portrait = ce::probe::ScreenSize();
+    MoveTo(portrait.cx - 20, portrait.cy - 20);  // below the landscape screen's bottom
     Rotate();
-    ASSERT_EQ(Ink(100, 100).right, -1) << "the repaint took the old image away";
-    DrawCursor(&PointerState);
-    EXPECT_NE(Ink(100, 100).right, -1);
+    SIZE s = ce::probe::ScreenSize();
+    // The drawing of the report that turned the screen: nothing moved, nothing is put back.
     ce::probe::ResetScreenCounters();
     DrawCursor(&PointerState);
-    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u) << "once drawn, an unmoved pointer draws nothing";
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u);
+    EXPECT_FALSE(PointerState.saveDC) << "the portrait area is dropped";
+    std::vector<COLORREF> landscape = Screen();
+    MoveTo(std::min<LONG>(PointerState.x, s.cx - 1), std::min<LONG>(PointerState.y, s.cy - 1));
+    EXPECT_NE(Ink(PointerState.x, PointerState.y).right, -1) << "drawn at the clamped place";
+    std::vector<COLORREF> after = Screen();
+    for (int y = 0; y < s.cy; ++y)
+        for (int x = 0; x < s.cx; ++x)
+            if (x < PointerState.x || y < PointerState.y) {
+                ASSERT_EQ(after[y * s.cx + x], landscape[y * s.cx + x]) << "a portrait patch at " << x << "," << y;
+            }
 }
 
 // Each call of a drawing that creates something, failing in turn: nothing it made stays behind.
@@ -348,11 +353,6 @@ TEST_P(CursorTest, DrawingsFromTwoThreadsNeverOverlap) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CursorTest,
-                         ::testing::Values(std::make_pair(240, 320), std::make_pair(480, 640)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, CursorTest, ce::testing::PortraitScreens(), ce::testing::ScreenName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/handheld/expectations.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/probe/process_probe.h"
 #include "platform/probe/window_probe.h"
@@ -135,7 +136,7 @@ bool Selected(const ce::probe::WindowSnapshot& w, const WindowSelector& s) {
         case WindowSelector::By::Class:
             return w.className == s.name;
         case WindowSelector::By::Id:
-            return w.id == s.id;
+            return !w.topLevel && w.id == s.id;
     }
     return false;
 }
@@ -145,10 +146,21 @@ std::string Who(const WindowSelector& s) {
     return (s.by == WindowSelector::By::Class ? "class " : "") + ("\"" + Utf8(s.name) + "\"");
 }
 
-// Why one window fails a check; "" when it passes.
-std::string Fails(const ce::probe::WindowSnapshot& w, const WindowCheck& c) {
+std::vector<ce::probe::WindowSnapshot> Named(const WindowSelector& s) {
+    std::vector<ce::probe::WindowSnapshot> found;
+    for (auto& w : ce::probe::Windows())
+        if (Selected(w, s)) found.push_back(std::move(w));
+    return found;
+}
+
+// Why one window fails a check; "" when it passes. `checked`: its BM_GETCHECK state.
+std::string Fails(const ce::probe::WindowSnapshot& w, bool checked, const WindowCheck& c) {
     using Kind = WindowCheck::Kind;
     switch (c.kind) {
+        case Kind::Checked:
+            return checked ? "" : "it is not checked";
+        case Kind::Unchecked:
+            return checked ? "it is checked" : "";
         case Kind::Visible:
             return w.visible ? "" : "it is hidden";
         case Kind::Hidden:
@@ -178,9 +190,18 @@ std::string Fails(const ce::probe::WindowSnapshot& w, const WindowCheck& c) {
 
 std::string Check(const step::ExpectWindow& e) {
     using Kind = WindowCheck::Kind;
-    std::vector<ce::probe::WindowSnapshot> found;
-    for (auto& w : ce::probe::Windows())
-        if (Selected(w, e.selector)) found.push_back(std::move(w));
+    std::vector<ce::probe::WindowSnapshot> found = Named(e.selector);
+    // A check box's state is asked of the box itself, as a program would; then each window
+    // is looked at again, after its procedure ran.
+    std::map<uint32_t, bool> checked;
+    if (std::any_of(e.checks.begin(), e.checks.end(),
+                    [](const WindowCheck& c) { return c.kind == Kind::Checked || c.kind == Kind::Unchecked; })) {
+        for (const auto& w : found) checked[w.hwnd.value] = SendMessageW(w.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        std::vector<ce::probe::WindowSnapshot> again;
+        for (const auto& w : found)
+            if (auto now = ce::probe::Window(w.hwnd)) again.push_back(std::move(*now));
+        found = std::move(again);
+    }
     std::string who = Who(e.selector);
     for (const WindowCheck& c : e.checks) {
         if (c.kind == Kind::Count && static_cast<int64_t>(found.size()) != c.count)
@@ -197,10 +218,22 @@ std::string Check(const step::ExpectWindow& e) {
     for (const auto& w : found) {
         why.clear();
         for (const WindowCheck& c : e.checks)
-            if (why = Fails(w, c); !why.empty()) break;
+            if (why = Fails(w, checked[w.hwnd.value], c); !why.empty()) break;
         if (why.empty()) return "";
     }
     return "the window of " + who + ": " + why;
+}
+
+std::optional<POINT> WindowCentre(const WindowSelector& selector, std::string* why) {
+    std::vector<ce::probe::WindowSnapshot> found = Named(selector);
+    // Front to back: the first visible window so named, or holding a control so named.
+    const ce::probe::WindowSnapshot* best = nullptr;
+    for (const auto& w : found)
+        if (w.visible && w.zOrder >= 0 && (!best || w.zOrder < best->zOrder)) best = &w;
+    if (best) return POINT{(best->rect.left + best->rect.right) / 2, (best->rect.top + best->rect.bottom) / 2};
+    std::string who = Who(selector);
+    *why = found.empty() ? "no window of " + who : "the window of " + who + " is hidden";
+    return std::nullopt;
 }
 
 std::string Check(const step::ExpectProcess& e) {

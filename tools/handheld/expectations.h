@@ -2,6 +2,10 @@
 // Each returns "" when it holds, else a line saying what was found instead.
 #pragma once
 
+#include <windows.h>
+
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@ std::string Check(const step::ExpectNoEvent& e, const std::vector<ce::TraceEvent
 std::string Check(const step::ExpectEventCount& e, const std::vector<ce::TraceEvent>& events,
                   const TraceCursor& cursor);
 std::string Check(const step::ExpectWindow& e);
+// The centre of the frontmost visible window so named, for a tap; nullopt with `why`.
+std::optional<POINT> WindowCentre(const WindowSelector& selector, std::string* why);
 std::string Check(const step::ExpectProcess& e);
 
 // Whether one event has the name and fields asked for (time aside).

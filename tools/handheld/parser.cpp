@@ -10,6 +10,7 @@
 #include "platform/probe/trace.h"
 #include "platform/probe/trace_schema.h"
 #include "tools/handheld/names.h"
+#include "tools/handheld/pattern.h"
 #include "tools/handheld/scenario.h"
 #include "tools/handheld/tokens.h"
 
@@ -233,11 +234,9 @@ void FieldsAndTime(Words& w, EventPattern& p, std::optional<int64_t>* count) {
             f.key = word.substr(0, eq);
             f.value = word.substr(eq + 1);
             if (word[eq] == '~') {
-                try {
-                    f.pattern.emplace(f.value, std::regex::ECMAScript);
-                } catch (const std::regex_error& e) {
-                    Fail("bad pattern '" + f.value + "': " + e.what());
-                }
+                std::string why;
+                f.pattern = CompilePattern(f.value, std::regex::ECMAScript, &why);
+                if (!f.pattern) Fail("bad pattern '" + f.value + "': " + why);
             }
             p.fields.push_back(std::move(f));
         }
@@ -290,7 +289,8 @@ const std::vector<std::pair<const char*, WindowCheck::Kind>>& WindowCheckWords()
         {"exists", WindowCheck::Kind::Exists},     {"missing", WindowCheck::Kind::Missing},
         {"visible", WindowCheck::Kind::Visible},   {"hidden", WindowCheck::Kind::Hidden},
         {"front", WindowCheck::Kind::Front},       {"enabled", WindowCheck::Kind::Enabled},
-        {"disabled", WindowCheck::Kind::Disabled},
+        {"disabled", WindowCheck::Kind::Disabled}, {"checked", WindowCheck::Kind::Checked},
+        {"unchecked", WindowCheck::Kind::Unchecked},
     };
     return words;
 }
@@ -315,25 +315,31 @@ WindowCheck WindowCheckWord(const std::string& word) {
         }
     Fail(
         "expected a window check (exists, missing, visible, hidden, front, enabled, disabled, "
-        "text=TEXT, count=N), got '" +
+        "checked, unchecked, text=TEXT, count=N), got '" +
         word + "'");
+}
+
+// A window named by its title, its class (class=NAME) or, for a control, its id (id=N).
+WindowSelector WindowSelectorWord(Words& w) {
+    std::string sel = w.Take("a window title, class=NAME or id=N");
+    WindowSelector s;
+    if (sel.rfind("class=", 0) == 0) {
+        s.by = WindowSelector::By::Class;
+        s.name = Utf16(sel.substr(6));
+    } else if (sel.rfind("id=", 0) == 0) {
+        int64_t id = 0;
+        if (!ParseInteger(sel.substr(3), 0, 0xFFFF, &id)) Fail("expected id=N (0 to 65535), got '" + sel + "'");
+        s.by = WindowSelector::By::Id;
+        s.id = static_cast<uint32_t>(id);
+    } else {
+        s.name = Utf16(sel);
+    }
+    return s;
 }
 
 Action ExpectWindowLine(Words& w) {
     step::ExpectWindow e;
-    std::string sel = w.Take("a window title or class=NAME");
-    if (sel.rfind("class=", 0) == 0) {
-        e.selector.by = WindowSelector::By::Class;
-        e.selector.name = Utf16(sel.substr(6));
-    } else if (sel.rfind("id=", 0) == 0) {
-        e.selector.by = WindowSelector::By::Id;
-        int64_t id = 0;
-        if (!ParseInteger(sel.substr(3), 1, UINT32_MAX, &id))
-            Fail("expected id=N (a control id), got '" + sel + "'");
-        e.selector.id = static_cast<uint32_t>(id);
-    } else {
-        e.selector.name = Utf16(sel);
-    }
+    e.selector = WindowSelectorWord(w);
     while (w.More()) e.checks.push_back(WindowCheckWord(w.Take("a window check")));
     if (e.checks.empty()) e.checks.push_back(WindowCheck{});
     return e;
@@ -371,11 +377,9 @@ Action ExpectFileLine(Words& w) {
     } else {
         e.kind = step::ExpectFile::Kind::Matches;
         e.text = w.Take("a pattern");
-        try {
-            e.pattern.emplace(e.text, std::regex::ECMAScript | std::regex::multiline);
-        } catch (const std::regex_error& err) {
-            Fail("bad pattern '" + e.text + "': " + err.what());
-        }
+        std::string why;
+        e.pattern = CompilePattern(e.text, std::regex::ECMAScript | std::regex::multiline, &why);
+        if (!e.pattern) Fail("bad pattern '" + e.text + "': " + why);
     }
     w.End();
     return e;
@@ -626,7 +630,16 @@ Action FailLine(Words& w) {
     return f;
 }
 
+Action TapWindowLine(Words& w) {
+    step::TapWindow t;
+    t.selector = WindowSelectorWord(w);
+    if (w.TakeIf("hold")) t.holdMs = w.Duration("a hold time");
+    w.End();
+    return t;
+}
+
 Action TapLine(Words& w) {
+    if (w.TakeIf("window")) return TapWindowLine(w);
     step::Tap t;
     t.x = static_cast<int>(w.Int("x", 0, 4095));
     t.y = static_cast<int>(w.Int("y", 0, 4095));

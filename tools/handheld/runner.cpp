@@ -202,6 +202,13 @@ std::string Runner::Do(const step::Tap& s) {
     return "";
 }
 
+std::string Runner::Do(const step::TapWindow& s) {
+    std::string why;
+    auto centre = WindowCentre(s.selector, &why);
+    if (!centre) return why;
+    return Do(step::Tap{static_cast<int>(centre->x), static_cast<int>(centre->y), s.holdMs});
+}
+
 std::string Runner::Do(const step::Drag& s) {
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     const int64_t from[2] = {s.x0, s.y0}, to[2] = {s.x1, s.y1};

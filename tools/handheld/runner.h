@@ -75,6 +75,7 @@ private:
     std::string Do(const step::MouseWheel& s);
     std::string Do(const step::MouseRaw& s);
     std::string Do(const step::Tap& s);
+    std::string Do(const step::TapWindow& s);
     std::string Do(const step::Drag& s);
     std::string Do(const step::Key& s);
     std::string Do(const step::Wait& s);

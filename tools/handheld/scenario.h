@@ -45,7 +45,8 @@ struct Repeat {
     int64_t rate = 125;
 };
 
-// Which windows an `expect window` looks at.
+// Which windows an `expect window` or a `tap window` names: by title, by class, or a control
+// by its id.
 struct WindowSelector {
     enum class By { Title, Class, Id } by = By::Title;
     std::u16string name;  // the title or the class name
@@ -61,6 +62,8 @@ struct WindowCheck {
         Front,
         Enabled,
         Disabled,
+        Checked,  // a check box or radio button (BM_GETCHECK)
+        Unchecked,
         Text,
         Count
     } kind = Kind::Exists;
@@ -170,6 +173,11 @@ struct Tap {
     int x = 0, y = 0;
     int64_t holdMs = 50;
 };
+struct TapWindow {
+    static constexpr Phase kPhase = Phase::AfterBoot;
+    WindowSelector selector;  // the frontmost visible window so named is tapped at its centre
+    int64_t holdMs = 50;
+};
 struct Drag {
     static constexpr Phase kPhase = Phase::AfterBoot;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -244,7 +252,7 @@ using Action =
                  step::RegDelete, step::FilePut, step::FileRemove, step::Start, step::Radio, step::RadioFail,
                  step::Fail, step::MousePair, step::MouseUnpair, step::MouseConnect, step::MouseDisconnect,
                  step::MouseMove, step::MouseButton, step::MouseClick, step::MouseWheel, step::MouseRaw,
-                 step::Tap, step::Drag, step::Key, step::Wait, step::Answer, step::Screenshot,
+                 step::Tap, step::TapWindow, step::Drag, step::Key, step::Wait, step::Answer, step::Screenshot,
                  step::ExpectEvent, step::ExpectNoEvent, step::ExpectEventCount, step::ExpectWindow,
                  step::ExpectProcess, step::ExpectFile, step::ExpectRegistry, step::ExpectPixel>;
 

@@ -188,9 +188,11 @@ CE_DECLARE_HANDLE(HCERTSTORE);
 
 static_assert(sizeof(HWND) == 4 && sizeof(HANDLE) == 4, "handles are 32-bit values");
 static_assert(std::is_trivially_copyable_v<HWND> && std::is_trivially_copyable_v<HANDLE>);
-static_assert(std::is_trivial_v<HWND> && std::is_trivial_v<HANDLE>, "records of handles may be cleared with memset");
+static_assert(std::is_trivial_v<HWND> && std::is_trivial_v<HANDLE>,
+              "records of handles may be cleared with memset");
 static_assert(std::is_standard_layout_v<HWND> && std::is_standard_layout_v<HANDLE>);
-static_assert(HWND{}.value == 0 && HANDLE{}.value == 0 && HANDLE(HWND{}).value == 0, "the empty handle is all zero");
+static_assert(HWND{}.value == 0 && HANDLE{}.value == 0 && HANDLE(HWND{}).value == 0,
+              "the empty handle is all zero");
 
 #define INVALID_HANDLE_VALUE (HANDLE(0xFFFFFFFFu))
 

@@ -425,6 +425,12 @@ DWORD GetMessagePos();
 LONG GetMessageTime();
 DWORD GetQueueStatus(UINT flags);
 BOOL MessageBeep(UINT type);
+
+// Timers: WM_TIMER comes from the queue of the window's thread (or of the thread that set a
+// timer without a window) once the interval has passed, after everything else that waits.
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT, DWORD);
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT id);
 #define GetMessage GetMessageW
 #define PeekMessage PeekMessageW
 #define PostMessage PostMessageW
