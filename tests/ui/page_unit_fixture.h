@@ -9,7 +9,7 @@
 #include "app/scale.h"
 #include "app/settings.h"
 #include "link/link.h"
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "tests/support/device_fixture.h"
 #include "ui/config_page.h"
 #include "ui/main_window.h"

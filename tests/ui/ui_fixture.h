@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "platform/shell/notify_icon_probe.h"
 #include "tests/support/device_fixture.h"
 

@@ -96,8 +96,9 @@ expectations (each is checked when the run reaches it):
                                  exactly N such events in the whole trace
   expect no event NAME [FIELDS]... [between T0 T1 | within D]
                                  none after the previous match
-  expect window TITLE|class=CLASS [CHECK]...
-                                 CHECK: exists (default), missing, visible, hidden, front,
+  expect window TITLE|class=CLASS|id=N [CHECK]...
+                                 the windows of that title, class or control id; CHECK:
+                                 exists (default), missing, visible, hidden, front,
                                  enabled, disabled, text=TEXT, count=N
   expect process NAME running|gone|count=N
   expect file PATH exists|missing|contains TEXT [count N]|matches PATTERN
