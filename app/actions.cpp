@@ -1,5 +1,8 @@
 #include "app/actions.h"
 
+#include <string.h>
+#include <tlhelp32.h>
+
 #include "app/debug_log.h"
 
 void TapKey(BYTE key) {

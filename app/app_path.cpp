@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <string.h>
+
 WCHAR AppDirectory[MAX_PATH];
 static WCHAR joinedPath[MAX_PATH];
 

@@ -1,6 +1,7 @@
 #include "app/debug_log.h"
 
 #include <stdarg.h>
+#include <stdio.h>
 
 BYTE logEnabled = 0;
 DWORD firstAvailPhys = 0;

@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include <stdio.h>
+#include <string.h>
+
 SettingRecord SettingsTable[kSettingSlots];
 
 const ButtonNameTable ButtonNames = {

@@ -2,6 +2,8 @@
 #include "app/startup.h"
 
 #include <stdlib.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "app/debug_log.h"
 #include "app/pointer_state.h"

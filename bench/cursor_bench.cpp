@@ -80,7 +80,7 @@ public:
 
 private:
     int w_, h_;
-    HBITMAP strip_;
+    HBITMAP strip_{};
     HDC saveDC_{};
     HBITMAP saveBitmap_{};
     HGDIOBJ saveOld_{};

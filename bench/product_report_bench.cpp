@@ -16,15 +16,17 @@
 
 static std::atomic<long> allocations{0};
 
-void* operator new(std::size_t size) {
+// The replacements stay out of line: inlined, GCC sees malloc on one side and operator delete
+// on the other (or operator new and free) and reports a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 

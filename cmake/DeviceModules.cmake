@@ -1,9 +1,11 @@
 # Programs and libraries of the device are shared objects that the device's loader maps,
 # one private image per process. Only their entry points are visible outside the image.
+# They compile against the device's API alone; the device library is linked for its
+# symbols only, so none of its usage requirements reach them.
 function(add_device_module name)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "SOURCES" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ceplatform)
+  target_link_libraries(${name} PRIVATE ceapi $<LINK_ONLY:ceplatform>)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${ARG_OUTPUT_NAME}

@@ -2,6 +2,9 @@
 // running one forward, from the device's Settings.
 #include <windows.h>
 
+#include <cpl.h>
+#include <string.h>
+
 #define IDI_APP 101
 #define IDS_NAME 101
 #define IDS_INFO 102
@@ -70,7 +73,7 @@ static void StartTrayProgram() {
     LaunchTray(path);
 }
 
-extern "C" __declspec(dllexport) LONG CPlApplet(HWND, UINT message, LPARAM first, LPARAM second) {
+extern "C" __declspec(dllexport) LONG CPlApplet(HWND, UINT message, LPARAM, LPARAM second) {
     switch (message) {
         case CPL_INIT:
             return 1;

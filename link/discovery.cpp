@@ -1,5 +1,8 @@
 #include "link/discovery.h"
 
+#include <ctype.h>
+#include <string.h>
+
 const WCHAR* const ProfileKeys[kProfileCount] = {TEXT("modem"),      TEXT("printer"), TEXT("lan_access"),
                                                  TEXT("file_trans"), TEXT("OBEX"),    TEXT("Headset"),
                                                  TEXT("ActiveSync"), TEXT("HID"),     TEXT("PAN"),

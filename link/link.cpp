@@ -2,6 +2,8 @@
 // off or the mouse is no longer paired.
 #include "link/link.h"
 
+#include <bthutil.h>
+
 #include "app/actions.h"
 #include "app/debug_log.h"
 #include "link/cursor.h"
@@ -36,9 +38,16 @@ static BOOL SwitchBluetoothOn() {
     return FALSE;
 }
 
-static void SetButtons(BOOL serviceOn) {
-    EnableWindow(startButton, !serviceOn);
-    EnableWindow(stopButton, serviceOn);
+// The buttons show `running` as it is once they are set: a Start on the main thread and a Stop
+// on the watchdog may change it while the other is still setting them, so set them again
+// until they match.
+static void ShowServiceState(PointerStateRecord* state) {
+    BOOL on;
+    do {
+        on = IsServiceRunning(state);
+        EnableWindow(startButton, !on);
+        EnableWindow(stopButton, on);
+    } while (IsServiceRunning(state) != on);
 }
 
 // Runs with the discovery lock held, so the watchdog cannot replace the held copy meanwhile.
@@ -109,14 +118,15 @@ int Start(PointerStateRecord* state) {
     SetServiceRunning(state, TRUE);
     DrawCursor(state);
     DebugLog(TEXT("set button states: %X %X"), (DWORD)startButton, (DWORD)stopButton);
-    SetButtons(TRUE);
+    ShowServiceState(state);
     return 1;
 }
 
 int Stop(PointerStateRecord* state) {
     DebugLog(TEXT("Stop::cursor off"));
-    SetButtons(FALSE);
+    // Cleared before the buttons are set, so they never show a service that is already off.
     SetServiceRunning(state, FALSE);
+    ShowServiceState(state);
     return 1;
 }
 

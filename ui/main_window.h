@@ -2,15 +2,13 @@
 #pragma once
 
 #include <windows.h>
+#include <aygshell.h>
 
-struct MenuBarRecord {
-    HINSTANCE instance;
-    HWND window;
-};
+#include "ui/menu_bar.h"
 
 struct MyInterfaceRecord {
     HICON icon;
-    MenuBarRecord menuBar;
+    MenuBar menuBar;
     HINSTANCE instance;
     HWND window;
     HWND menuBarWindow;
@@ -18,6 +16,7 @@ struct MyInterfaceRecord {
 
 extern MyInterfaceRecord MyInterface;
 extern HWND mainWindow;
+extern SHACTIVATEINFO shellActivateInfo;
 
 // Remembers the record the window procedure works on.
 void UseMyInterface(MyInterfaceRecord* record);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/crt/fold_case.h"
+
 namespace ce {
 
 namespace {
@@ -26,10 +28,6 @@ constexpr std::array kProfiles{
     BluetoothProfile{u"UNKNOWN", 0, 0, 0, 0},
 };
 
-char16_t Fold(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
 }  // namespace
 
 std::span<const BluetoothProfile> BluetoothProfiles() {
@@ -38,10 +36,7 @@ std::span<const BluetoothProfile> BluetoothProfiles() {
 
 const BluetoothProfile* FindBluetoothProfile(std::u16string_view key) {
     for (const auto& p : kProfiles)
-        if (p.key.size() == key.size() &&
-            std::equal(key.begin(), key.end(), p.key.begin(),
-                       [](char16_t a, char16_t b) { return Fold(a) == Fold(b); }))
-            return &p;
+        if (EqualsNoCase(p.key, key)) return &p;
     return nullptr;
 }
 

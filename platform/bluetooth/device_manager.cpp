@@ -7,21 +7,13 @@
 #include "ce/bluetooth.h"
 #include "ce/registry.h"
 #include "platform/bluetooth/bluetooth.h"
+#include "platform/crt/fold_case.h"
 #include "platform/kernel/device.h"
 #include "platform/registry/hive.h"
 
 namespace ce {
 
 namespace {
-
-char16_t Fold(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
-}
 
 // A REG_SZ value's text without its terminator; nullopt when absent or of another type.
 std::optional<std::u16string> TextValue(Hive& hive, Hive::KeyId key, std::u16string_view name) {
@@ -39,7 +31,7 @@ std::optional<std::u16string> TextValue(Hive& hive, Hive::KeyId key, std::u16str
 // The library's file name when `dll` is a bare name or a file of \Windows.
 std::u16string_view LibraryName(std::u16string_view dll) {
     constexpr std::u16string_view kWindows = u"\\windows\\";
-    if (dll.size() > kWindows.size() && SameText(dll.substr(0, kWindows.size()), kWindows))
+    if (dll.size() > kWindows.size() && EqualsNoCase(dll.substr(0, kWindows.size()), kWindows))
         return dll.substr(kWindows.size());
     return dll;
 }
@@ -118,14 +110,14 @@ DWORD DeviceManager::Load(const std::u16string& key, const REGINI* entries, DWOR
     {
         std::lock_guard lock(mutex_);
         for (auto& d : drivers_)
-            if (SameText(LibraryName(*dll), d->Dll())) driver = d;
+            if (EqualsNoCase(LibraryName(*dll), d->Dll())) driver = d;
     }
     if (!driver) return ERROR_MOD_NOT_FOUND;
     if (device_.Faults().Hit(fault::kDriverLoad)) return ERROR_DLL_INIT_FAILED;
 
     // The device manager finds the driver's entry points by the key's prefix.
     const auto prefix = TextValue(hive, id, u"Prefix");
-    if (!prefix || !SameText(*prefix, driver->Prefix())) return ERROR_PROC_NOT_FOUND;
+    if (!prefix || !EqualsNoCase(*prefix, driver->Prefix())) return ERROR_PROC_NOT_FOUND;
     unsigned index = 1;
     RegValue indexValue;
     if (hive.QueryValue(id, u"Index", &indexValue) == ERROR_SUCCESS) {

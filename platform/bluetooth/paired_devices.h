@@ -19,19 +19,19 @@ class Device;
 // One device to pair. Values left empty take the stack's choice for the profile (see
 // PairedDeviceTree::Pair); a value that is set is written as given.
 struct PairingRecord {
-    uint64_t address = 0;  // 48-bit device address
-    std::u16string name;   // at most 248 characters, as the air interface allows
+    uint64_t address = 0;   // 48-bit device address
+    std::u16string name{};  // at most 248 characters, as the air interface allows
     std::u16string profile = u"HID";
-    std::optional<std::u16string> portName;
-    std::optional<uint32_t> channel;
-    std::optional<uint32_t> hidSubclass;
-    std::optional<uint32_t> handle;
-    std::optional<uint32_t> active;
-    std::optional<uint32_t> auth;
-    std::optional<uint32_t> encrypt;
-    std::optional<uint32_t> mtu;
-    std::optional<std::u16string> serviceId;        // braced GUID text
-    std::optional<std::vector<uint8_t>> sdpRecord;  // SDP attribute list
+    std::optional<std::u16string> portName{};
+    std::optional<uint32_t> channel{};
+    std::optional<uint32_t> hidSubclass{};
+    std::optional<uint32_t> handle{};
+    std::optional<uint32_t> active{};
+    std::optional<uint32_t> auth{};
+    std::optional<uint32_t> encrypt{};
+    std::optional<uint32_t> mtu{};
+    std::optional<std::u16string> serviceId{};        // braced GUID text
+    std::optional<std::vector<uint8_t>> sdpRecord{};  // SDP attribute list
 };
 
 class PairedDeviceTree {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -16,21 +17,26 @@ namespace ce {
 
 namespace {
 
-// Collects output either into a growing string or into a fixed buffer that keeps room for
-// the terminator and notes when something did not fit.
+// Collects output into a fixed buffer that keeps room for the terminator and notes when
+// something did not fit, or hands it on in chunks to a sink; never more than a chunk is held.
 class WideOutput {
 public:
-    explicit WideOutput(std::u16string& text) : text_(&text) {}
+    using Sink = std::function<void(std::u16string_view)>;
+    explicit WideOutput(Sink sink) : sink_(std::move(sink)), buffer_(chunk_), room_(kChunk) {}
     WideOutput(char16_t* buffer, size_t capacity) : buffer_(buffer), room_(capacity - 1) {}
+    ~WideOutput() { Flush(); }
+    WideOutput(const WideOutput&) = delete;
+    WideOutput& operator=(const WideOutput&) = delete;
 
     void Put(char16_t c) {
-        if (text_) {
-            text_->push_back(c);
-        } else if (written_ < room_) {
-            buffer_[written_++] = c;
-        } else {
-            cut_ = true;
+        if (written_ == room_) {
+            if (!sink_) {
+                cut_ = true;
+                return;
+            }
+            Flush();
         }
+        buffer_[written_++] = c;
     }
     void Put(std::u16string_view s) {
         for (size_t i = 0; i < s.size() && !cut_; ++i) Put(s[i]);
@@ -41,9 +47,15 @@ public:
     bool Cut() const { return cut_; }
     size_t Written() const { return written_; }
     void Terminate() { buffer_[written_] = 0; }
+    void Flush() {
+        if (sink_ && written_) sink_(std::u16string_view(buffer_, written_));
+        if (sink_) written_ = 0;
+    }
 
 private:
-    std::u16string* text_ = nullptr;
+    static constexpr size_t kChunk = 256;
+    Sink sink_;
+    char16_t chunk_[kChunk];
     char16_t* buffer_ = nullptr;
     size_t room_ = 0;
     size_t written_ = 0;
@@ -172,24 +184,42 @@ Directive ParseDirective(const char16_t*& p, Arguments& args) {
     return d;
 }
 
+// The text of a conversion after its sign or prefix: head, then `zeros` zeros, then tail.
+// The zeros of a large precision are counted, never built.
+struct Body {
+    std::u16string_view head;
+    size_t zeros = 0;
+    std::u16string_view tail;
+    size_t Size() const { return head.size() + zeros + tail.size(); }
+};
+
 // Lays out [spaces][prefix][zeros][body][spaces] to the directive's width.
-void Emit(WideOutput& out, const Directive& d, std::u16string_view prefix, std::u16string_view body,
-          bool zeroPad) {
-    const size_t length = prefix.size() + body.size();
+void Emit(WideOutput& out, const Directive& d, std::u16string_view prefix, const Body& body, bool zeroPad) {
+    const size_t length = prefix.size() + body.Size();
     const size_t fill = d.width > length ? d.width - length : 0;
+    auto putBody = [&] {
+        out.Put(body.head);
+        out.Repeat(u'0', body.zeros);
+        out.Put(body.tail);
+    };
     if (d.left) {
         out.Put(prefix);
-        out.Put(body);
+        putBody();
         out.Repeat(u' ', fill);
     } else if (zeroPad) {
         out.Put(prefix);
         out.Repeat(u'0', fill);
-        out.Put(body);
+        putBody();
     } else {
         out.Repeat(u' ', fill);
         out.Put(prefix);
-        out.Put(body);
+        putBody();
     }
+}
+
+void Emit(WideOutput& out, const Directive& d, std::u16string_view prefix, std::u16string_view body,
+          bool zeroPad) {
+    Emit(out, d, prefix, Body{body, 0, {}}, zeroPad);
 }
 
 // Reads an integer argument of the directive's size; signed conversions sign-extend.
@@ -246,12 +276,13 @@ void FormatInteger(WideOutput& out, const Directive& d, Arguments& args) {
     bool negative = false;
     const uint64_t magnitude = ReadInteger(args, d.size, isSigned, negative);
 
-    std::u16string body;
-    if (!(magnitude == 0 && d.precision == 0)) body = Digits(magnitude, base, conv == u'X');
-    if (d.precision > 0 && body.size() < static_cast<size_t>(d.precision)) {
-        body.insert(0, static_cast<size_t>(d.precision) - body.size(), u'0');
-    }
-    if (base == 8 && d.alternate && (body.empty() || body[0] != u'0')) body.insert(body.begin(), u'0');
+    std::u16string digits;
+    if (!(magnitude == 0 && d.precision == 0)) digits = Digits(magnitude, base, conv == u'X');
+    size_t zeros = 0;
+    if (d.precision > 0 && digits.size() < static_cast<size_t>(d.precision))
+        zeros = static_cast<size_t>(d.precision) - digits.size();
+    if (base == 8 && d.alternate && zeros == 0 && (digits.empty() || digits[0] != u'0'))
+        digits.insert(digits.begin(), u'0');
 
     std::u16string prefix;
     if (isSigned) {
@@ -264,7 +295,7 @@ void FormatInteger(WideOutput& out, const Directive& d, Arguments& args) {
         }
     }
     if (base == 16 && d.alternate && magnitude != 0) prefix = conv == u'X' ? u"0X" : u"0x";
-    Emit(out, d, prefix, body, d.zero && d.precision < 0);
+    Emit(out, d, prefix, Body{{}, zeros, digits}, d.zero && d.precision < 0);
 }
 
 // Pointers print as the device shows them: upper-case hex, at least its 8 digits.
@@ -318,16 +349,29 @@ std::string WidenExponent(std::string text) {
     return text;
 }
 
+constexpr int kHostPrecision = 20000;
+
 void FormatFloat(WideOutput& out, const Directive& d, Arguments& args) {
     const bool isLong = d.size == Size::kLongDouble;
     const long double value = isLong ? va_arg(args.list, long double) : va_arg(args.list, double);
 
     // The host formats the number alone; sign flags and precision go along, width stays here.
+    // Past kHostPrecision every further digit is a zero (a long double's exact expansion ends
+    // sooner); those are counted into the output, not asked of the host.
+    const bool finite = std::isfinite(value);
+    const char lower = static_cast<char>(d.conversion | 0x20);
+    int precision = d.precision;
+    size_t extraZeros = 0;
+    if (precision > kHostPrecision) {
+        // %g drops trailing zeros unless '#' keeps them.
+        if (finite && (lower != 'g' || d.alternate)) extraZeros = static_cast<size_t>(precision - kHostPrecision);
+        precision = kHostPrecision;
+    }
     std::string hostFormat = "%";
     if (d.plus) hostFormat += '+';
     if (d.space) hostFormat += ' ';
     if (d.alternate) hostFormat += '#';
-    if (d.precision >= 0) hostFormat += "." + std::to_string(d.precision);
+    if (precision >= 0) hostFormat += "." + std::to_string(precision);
     if (isLong) hostFormat += 'L';
     hostFormat += static_cast<char>(d.conversion);
     const auto print = [&](char* buffer, size_t size) {
@@ -339,8 +383,6 @@ void FormatFloat(WideOutput& out, const Directive& d, Arguments& args) {
     std::vector<char> digits(static_cast<size_t>(length) + 1);
     print(digits.data(), digits.size());
     std::string text(digits.data(), static_cast<size_t>(length));
-    const bool finite = std::isfinite(value);
-    const char lower = static_cast<char>(d.conversion | 0x20);
     if (finite && (lower == 'e' || lower == 'g')) text = WidenExponent(text);
 
     // Sign and the 0x of %a go before any zero padding.
@@ -349,7 +391,11 @@ void FormatFloat(WideOutput& out, const Directive& d, Arguments& args) {
         prefixLength += 2;
     const std::u16string wide = WidenAnsi(text);
     const std::u16string_view all(wide);
-    Emit(out, d, all.substr(0, prefixLength), all.substr(prefixLength), d.zero && finite);
+    // The counted zeros belong after the last digit, before any exponent.
+    size_t split = lower == 'f' ? all.size() : all.find_first_of(lower == 'a' ? u"pP" : u"eE", prefixLength);
+    if (split == std::u16string_view::npos) split = all.size();
+    const Body body{all.substr(prefixLength, split - prefixLength), extraZeros, all.substr(split)};
+    Emit(out, d, all.substr(0, prefixLength), body, d.zero && finite);
 }
 
 void Format(WideOutput& out, const char16_t* format, va_list list) {
@@ -409,10 +455,29 @@ void Format(WideOutput& out, const char16_t* format, va_list list) {
 
 std::u16string FormatWide(const char16_t* format, va_list args) {
     std::u16string text;
-    if (!format) return text;
-    WideOutput out(text);
-    Format(out, format, args);
+    FormatWideTo([&](std::u16string_view chunk) { text += chunk; }, format, args);
     return text;
+}
+
+size_t FormatWideTo(const std::function<void(std::u16string_view)>& sink, const char16_t* format,
+                    va_list args) {
+    if (!format) return 0;
+    size_t total = 0;
+    WideOutput out([&](std::u16string_view chunk) {
+        total += chunk.size();
+        sink(chunk);
+    });
+    Format(out, format, args);
+    out.Flush();
+    return total;
+}
+
+size_t FormatWideCut(char16_t* out, size_t capacity, const char16_t* format, va_list args) {
+    if (!out || capacity == 0) return 0;
+    WideOutput output(out, capacity);
+    if (format) Format(output, format, args);
+    output.Terminate();
+    return output.Written();
 }
 
 int FormatWideInto(char16_t* out, size_t capacity, const char16_t* format, va_list args) {

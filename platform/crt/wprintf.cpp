@@ -1,6 +1,4 @@
 // The public printf family of the device, on top of the wide formatter.
-#include <algorithm>
-
 #include "ce/crt.h"
 #include "platform/crt/wformat.h"
 
@@ -30,12 +28,8 @@ int swprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...) {
 
 int wvsprintfW(WCHAR* buffer, const WCHAR* format, va_list args) {
     if (!buffer) return 0;
-    // Formatted in full first, so a cut still reports how many characters were stored.
-    const std::u16string text = ce::FormatWide(format, args);
-    const size_t stored = std::min<size_t>(text.size(), WSPRINTF_CAPACITY - 1);
-    std::copy_n(text.data(), stored, buffer);
-    buffer[stored] = 0;
-    return static_cast<int>(stored);
+    // A cut still reports how many characters were stored.
+    return static_cast<int>(ce::FormatWideCut(buffer, WSPRINTF_CAPACITY, format, args));
 }
 
 int wsprintfW(WCHAR* buffer, const WCHAR* format, ...) {

@@ -247,8 +247,20 @@ int vfwprintf(FILE* stream, const WCHAR* format, va_list args) {
         errno = EINVAL;
         return -1;
     }
-    const std::u16string text = ce::FormatWide(format, args);
-    return ce::WriteUtf8(stream, text) ? static_cast<int>(text.size()) : -1;
+    // Written as it is formatted, so a huge width costs time, not memory; a surrogate pair
+    // split between two chunks is joined before it is encoded.
+    bool ok = true;
+    std::u16string pending;
+    const size_t count = ce::FormatWideTo(
+        [&](std::u16string_view chunk) {
+            pending += chunk;
+            size_t keep = pending.back() >= 0xD800 && pending.back() <= 0xDBFF ? 1 : 0;
+            ok = ok && ce::WriteUtf8(stream, std::u16string_view(pending).substr(0, pending.size() - keep));
+            pending.erase(0, pending.size() - keep);
+        },
+        format, args);
+    ok = ok && ce::WriteUtf8(stream, pending);
+    return ok ? static_cast<int>(count) : -1;
 }
 
 int fwprintf(FILE* stream, const WCHAR* format, ...) {

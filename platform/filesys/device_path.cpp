@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ce/crt.h"
+#include "platform/crt/fold_case.h"
 #include "platform/registry/text_codec.h"
 
 namespace ce {
@@ -15,27 +16,9 @@ bool IsSeparator(char16_t c) {
 
 }  // namespace
 
-std::u16string FoldPathName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded) c = ::towlower(c);
-    return folded;
-}
-
-bool SamePathName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (::towlower(a[i]) != ::towlower(b[i])) return false;
-    return true;
-}
-
 bool PathNameLess(std::u16string_view a, std::u16string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t x = ::towlower(a[i]), y = ::towlower(b[i]);
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    const int order = CompareNoCase(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 DWORD CheckPathName(std::u16string_view name, bool allowWildcards) {

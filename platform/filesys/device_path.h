@@ -13,9 +13,7 @@ namespace ce {
 // The longest name one folder entry may have on the host, in UTF-8 bytes.
 inline constexpr size_t kMaxHostNameBytes = 255;
 
-// Names compare as the device compares them: each unit lower-cased by the runtime's towlower.
-std::u16string FoldPathName(std::u16string_view name);
-bool SamePathName(std::u16string_view a, std::u16string_view b);
+// Names compare as the device compares them, by the runtime's rule (FoldCase, EqualsNoCase).
 // Orders names case-insensitively, ties broken by the exact units so the order is total.
 bool PathNameLess(std::u16string_view a, std::u16string_view b);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/crt/fold_case.h"
 #include "platform/filesys/device_path.h"
 #include "platform/registry/text_codec.h"
 
@@ -53,7 +54,7 @@ std::optional<Entry> FindEntry(const fs::path& folder, const std::u16string& nam
     std::optional<Entry> best;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         auto deviceName = DeviceName(it->path());
-        if (!deviceName || !SamePathName(*deviceName, name)) continue;
+        if (!deviceName || !EqualsNoCase(*deviceName, name)) continue;
         std::string hostName = it->path().filename().native();
         if (!best || hostName < best->hostName) best = Entry{std::move(hostName), std::move(*deviceName)};
     }
@@ -136,7 +137,7 @@ DWORD ObjectStore::ResolveLocked(std::u16string_view devicePath, StorePath* out)
         device += names[i];
     }
     out->host = std::move(host);
-    out->key = FoldPathName(device);
+    out->key = FoldCase(device);
     out->device = device.empty() ? u"\\" : std::move(device);
     out->name = names.empty() ? std::u16string() : names.back();
     out->exists = !missing;
@@ -424,7 +425,7 @@ DWORD ObjectStore::List(std::u16string_view folderPath, std::vector<StoreEntry>*
         struct stat st {};
         if (::stat(real.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) continue;
         StoreEntry entry;
-        entry.attributes = attributes_.Get(folder.key + u'\\' + FoldPathName(*name)) |
+        entry.attributes = attributes_.Get(folder.key + u'\\' + FoldCase(*name)) |
                            (S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0);
         if (!entry.attributes) entry.attributes = FILE_ATTRIBUTE_NORMAL;
         entry.name = std::move(*name);

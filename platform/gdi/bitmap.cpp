@@ -21,8 +21,8 @@ uint32_t Channel(uint32_t value, uint32_t mask) {
     if (!mask) return 0;
     int shift = 0;
     while (!((mask >> shift) & 1)) ++shift;
-    uint32_t max = mask >> shift;
-    return ((value & mask) >> shift) * 255 / max;
+    uint64_t max = mask >> shift;
+    return static_cast<uint32_t>(((value & mask) >> shift) * uint64_t{255} / max);
 }
 
 }  // namespace
@@ -56,6 +56,8 @@ std::shared_ptr<Bitmap> DecodeBitmapResource(const uint8_t* data, size_t size, s
         if (headerSize == 40) {
             if (size < 52) return fail("channel masks are cut short");
             offset += 12;
+        } else if (headerSize < 52) {
+            return fail("header too short to hold its channel masks");
         }
         masks[0] = Read32(m), masks[1] = Read32(m + 4), masks[2] = Read32(m + 8);
     }

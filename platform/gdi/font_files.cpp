@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/crt/fold_case.h"
+
 namespace ce {
 
 namespace {
 
+// `name` is a face name field: terminated, or cut at LF_FACESIZE units.
 bool SameName(const WCHAR* name, std::u16string_view want) {
-    size_t i = 0;
-    for (; i < LF_FACESIZE && name[i]; ++i) {
-        if (i >= want.size()) return false;
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-        if (lower(name[i]) != lower(want[i])) return false;
-    }
-    return i == want.size();
+    size_t length = 0;
+    while (length < LF_FACESIZE && name[length]) ++length;
+    return EqualsNoCase(std::u16string_view(name, length), want);
 }
 
 bool IsFixedFace(const WCHAR* name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ce/user.h"
+#include "platform/crt/fold_case.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
@@ -203,9 +204,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string key(name);
-    for (auto& c : key)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    const std::u16string key = FoldCase(name);
     auto& ws = Gwes();
     auto lock = ws.Lock();
     if (auto it = ws.registeredMessages.find(key); it != ws.registeredMessages.end()) return it->second;

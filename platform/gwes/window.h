@@ -31,7 +31,7 @@ public:
     uint32_t owner = 0;   // top-level windows only
     std::vector<uint32_t> children;  // front to back
     WNDPROC proc = nullptr;
-    HINSTANCE instance;
+    HINSTANCE instance{};
     uint32_t id = 0;  // a child's control id (the menu argument of CreateWindowEx)
     LONG_PTR userData = 0;
     // Extra window memory: one host-sized slot per 4-byte offset the device program uses
@@ -42,6 +42,8 @@ public:
     uint32_t threadId = 0;
     uint32_t processId = 0;
     bool gestures = false;  // takes part in tap-and-hold (class style or asked at run time)
+    bool followsOwner = false;  // a top-level window that shows, hides and stays just in front with its owner
+    bool tapThrough = false;  // a child that taps pass through to what lies beneath (group boxes, labels)
     bool invalid = false;   // needs WM_PAINT
     bool erase = false;
     RECT update{};  // client coordinates of what needs painting

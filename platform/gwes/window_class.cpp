@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/crt/fold_case.h"
+
 namespace ce {
 
 namespace {
@@ -11,10 +13,6 @@ constexpr uint32_t kErrorClassAlreadyExists = 1410;
 constexpr uint32_t kErrorClassDoesNotExist = 1411;
 constexpr uint32_t kErrorClassHasWindows = 1412;
 
-char16_t Fold(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool IsAtom(const WCHAR* name) {
     return IS_INTRESOURCE(name);
 }
@@ -22,10 +20,7 @@ bool IsAtom(const WCHAR* name) {
 }  // namespace
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    return true;
+    return EqualsNoCase(a, b);
 }
 
 std::u16string CopyString(const WCHAR* text) {

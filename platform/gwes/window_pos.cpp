@@ -84,7 +84,11 @@ bool WindowSystem::SetPos(uint32_t hwnd, uint32_t insertAfter, int x, int y, int
             }
         }
         if (!(f & SWP_NOZORDER)) {
+            std::vector<uint32_t> order = SiblingsOf(*w);
             Place(*w, pos.hwndInsertAfter.value);
+            // Coming forward shows what the windows in front hid.
+            if (order != SiblingsOf(*w) && (w->style & WS_VISIBLE) && !(f & SWP_NOREDRAW))
+                Invalidate(*w, nullptr, true);
             raised = pos.hwndInsertAfter.value != kHwndBottom;
         }
         if ((f & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
@@ -98,6 +102,7 @@ bool WindowSystem::SetPos(uint32_t hwnd, uint32_t insertAfter, int x, int y, int
             if (!(f & SWP_NOREDRAW)) InvalidateBeneath(*this, *w, ScreenRect(*w));
         }
         if (f & SWP_FRAMECHANGED) Invalidate(*w, nullptr, true);
+        if ((shown || hidden) && !w->IsChild()) PlaceFollowers(*w);
         visibleNow = (w->style & WS_VISIBLE) != 0;
     }
     if (!child) {

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/controls/standard_classes.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/programs/ctlpnl.h"
+#include "platform/programs/iexplore.h"
 #include "platform/programs/shell32.h"
 
 namespace ce {
@@ -47,8 +49,10 @@ KernelLock WindowSystem::Lock() {
 
 void InstallWindowSystem(Device& device) {
     WindowSystem* ws = device.Windows();
+    RegisterStandardControls(*ws);
     RegisterShellProgram(device.Processes());
     RegisterControlPanel(device);
+    RegisterBrowser(device);
     // The device owns the window system and keeps it until every process has ended.
     device.Processes().AddProcessExitHook([ws](Process& process) { ws->ProcessExiting(process); });
     device.Processes().AddBootHook([ws] {
@@ -156,7 +160,31 @@ void WindowSystem::Unlink(const Window& w) {
     list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
 }
 
+void WindowSystem::PlaceFollowers(Window& owner) {
+    if (owner.IsChild()) return;
+    for (auto& [h, x] : windows) {
+        if (x->owner != owner.handle || !x->followsOwner || x->destroying) continue;
+        topLevel.erase(std::remove(topLevel.begin(), topLevel.end(), h), topLevel.end());
+        topLevel.insert(std::find(topLevel.begin(), topLevel.end(), owner.handle), h);
+        bool visible = (owner.style & WS_VISIBLE) && !owner.destroying;
+        if (visible == ((x->style & WS_VISIBLE) != 0)) continue;
+        if (visible) {
+            x->style |= WS_VISIBLE;
+            Invalidate(*x, nullptr, true);
+        } else {
+            x->style &= ~static_cast<uint32_t>(WS_VISIBLE);
+            for (uint32_t other : topLevel)
+                if (auto o = Find(other); o && o.get() != x.get() && (o->style & WS_VISIBLE)) Invalidate(*o, nullptr, true);
+        }
+    }
+}
+
 void WindowSystem::Place(Window& w, uint32_t insertAfter) {
+    PlaceWithoutFollowers(w, insertAfter);
+    PlaceFollowers(w);
+}
+
+void WindowSystem::PlaceWithoutFollowers(Window& w, uint32_t insertAfter) {
     auto& list = SiblingsOf(w);
     list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
     auto endOfTopmost = [&] {
@@ -211,7 +239,9 @@ uint32_t WindowSystem::HitTest(POINT screen) const {
             if (!PointIn(ClientScreenRect(*at), screen)) break;
             for (uint32_t c : at->children) {
                 auto child = Find(c);
-                if (!child || !(child->style & WS_VISIBLE) || !PointIn(ScreenRect(*child), screen)) continue;
+                if (!child || !(child->style & WS_VISIBLE) || child->tapThrough ||
+                    !PointIn(ScreenRect(*child), screen))
+                    continue;
                 if (!IsEnabled(*child)) break;  // a disabled control leaves the tap to its parent
                 at = child.get();
                 descended = true;
@@ -468,8 +498,9 @@ uint32_t WindowSystem::BringForward(uint32_t hwnd, bool withOwned) {
     for (uint32_t h : topLevel)
         if (auto x = Find(h); x && ownedBy(*x)) owned.push_back(h);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) Place(*Find(*it), 0);
+    // A window that never takes activation (the soft-key bar) comes forward but stays passive.
     for (uint32_t h : owned)
-        if (auto x = Find(h); x && (x->style & WS_VISIBLE)) return h;
+        if (auto x = Find(h); x && (x->style & WS_VISIBLE) && !(x->exStyle & WS_EX_NOACTIVATE)) return h;
     return hwnd;
 }
 

@@ -67,6 +67,8 @@ public:
     // Places `w` by a SetWindowPos insert-after value (HWND_TOP, HWND_BOTTOM, HWND_TOPMOST,
     // HWND_NOTOPMOST or a sibling); topmost windows stay ahead of the others.
     void Place(Window& w, uint32_t insertAfter);
+    // Puts the windows that follow `owner` (menu bars) just in front of it, shown as it is.
+    void PlaceFollowers(Window& owner);
 
     // The visible, enabled window under a screen point, children included; 0 when the point
     // is over nothing or over a disabled top-level window (which swallows the tap).
@@ -152,6 +154,7 @@ public:
     uint32_t nextProcToken = 0xFFFF0000u;
 
 private:
+    void PlaceWithoutFollowers(Window& w, uint32_t insertAfter);
     Device& device_;
 };
 

@@ -18,3 +18,6 @@
 #include "ce/cpl.h"
 #include "ce/controls.h"
 #include "ce/text.h"
+#include "ce/standard_controls.h"
+#include "ce/menus.h"
+#include "ce/dialogs.h"

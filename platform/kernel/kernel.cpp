@@ -5,17 +5,12 @@
 #include <cstdlib>
 
 #include "ce/base.h"
+#include "platform/crt/fold_case.h"
 #include "platform/kernel/device.h"
 
 namespace ce {
 
 namespace {
-
-std::u16string Lower(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    return s;
-}
 
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 
@@ -194,11 +189,11 @@ void Kernel::JoinFinishedThreads() {
 }
 
 void Kernel::RegisterBuiltin(const std::u16string& devicePath, BuiltinProgram program) {
-    builtins_[Lower(devicePath)] = std::move(program);
+    builtins_[FoldCase(devicePath)] = std::move(program);
 }
 
 bool Kernel::IsBuiltin(const std::u16string& devicePath) const {
-    return builtins_.count(Lower(devicePath)) > 0;
+    return builtins_.count(FoldCase(devicePath)) > 0;
 }
 
 std::shared_ptr<Process> Kernel::StartProgram(const std::u16string& devicePath,
@@ -206,7 +201,7 @@ std::shared_ptr<Process> Kernel::StartProgram(const std::u16string& devicePath,
     std::u16string path = devicePath;
     if (path.empty() || (path[0] != u'\\' && path[0] != u'/')) path = ResolveModulePath(path);
     const BuiltinProgram* builtin = nullptr;
-    if (auto it = builtins_.find(Lower(path)); it != builtins_.end()) builtin = &it->second;
+    if (auto it = builtins_.find(FoldCase(path)); it != builtins_.end()) builtin = &it->second;
     if (!builtin) {
         if (!loader_.Exists(path, error)) return nullptr;
         path = loader_.CanonicalPath(path);

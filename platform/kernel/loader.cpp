@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ce/base.h"
+#include "platform/crt/fold_case.h"
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
@@ -23,25 +24,15 @@ constexpr uint32_t kErrorBadExeFormat = 193;
 constexpr uint32_t kErrorDllInitFailed = 1114;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 
-bool SameName(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-        if (x == u'/') x = u'\\';
-        if (y == u'/') y = u'\\';
-        if (x != y) return false;
-    }
-    return true;
+// A path's key: case folded by the runtime's rule, "/" written as "\\".
+std::u16string Folded(std::u16string_view path) {
+    std::u16string folded = FoldCase(path);
+    std::replace(folded.begin(), folded.end(), u'/', u'\\');
+    return folded;
 }
 
-std::u16string Folded(std::u16string path) {
-    for (auto& c : path) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c == u'/') c = u'\\';
-    }
-    return path;
+bool SameName(const std::u16string& a, const std::u16string& b) {
+    return Folded(a) == Folded(b);
 }
 
 std::u16string FileNameOf(const std::u16string& path) {

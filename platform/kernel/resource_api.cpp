@@ -154,26 +154,17 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
     // Strings are kept in blocks of sixteen: block id/16 + 1, each string a length and its units.
     Located block = Locate(instance, MAKEINTRESOURCE((id >> 4) + 1), RT_STRING);
     if (!block.entry) return 0;
-    const uint8_t* p = block.entry->data;
-    const uint8_t* end = p + block.entry->size;
-    for (UINT i = 0; i < 16; ++i) {
-        if (end - p < 2) break;
-        uint16_t length = static_cast<uint16_t>(p[0] | p[1] << 8);
-        p += 2;
-        if (static_cast<size_t>(end - p) < length * 2u) break;
-        if (i == (id & 15)) {
-            if (length == 0) break;
-            if (capacity == 0) {
-                const WCHAR* text = reinterpret_cast<const WCHAR*>(p);
-                std::memcpy(buffer, &text, sizeof text);  // buffer holds a pointer here
-                return length;
-            }
-            int n = std::min<int>(length, capacity - 1);
-            std::memcpy(buffer, p, static_cast<size_t>(n) * 2);
-            buffer[n] = 0;
-            return n;
+    const char16_t* text = nullptr;
+    uint16_t length = 0;
+    if (FindStringInBlock(block.entry->data, block.entry->size, id & 15, &text, &length) && length != 0) {
+        if (capacity == 0) {
+            std::memcpy(buffer, &text, sizeof text);  // buffer holds a pointer here
+            return length;
         }
-        p += length * 2u;
+        int n = std::min<int>(length, capacity - 1);
+        std::memcpy(buffer, text, static_cast<size_t>(n) * 2);
+        buffer[n] = 0;
+        return n;
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;

@@ -114,6 +114,25 @@ bool ResourceId::Matches(const ResourceId& other) const {
     return true;
 }
 
+bool FindStringInBlock(const uint8_t* data, size_t size, unsigned index, const char16_t** text,
+                       uint16_t* length) {
+    if (!data || index > 15) return false;
+    size_t at = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        if (size - at < 2) return false;
+        uint16_t n = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+        at += 2;
+        if (size - at < n * size_t{2}) return false;
+        if (i == index) {
+            *text = reinterpret_cast<const char16_t*>(data + at);
+            *length = n;
+            return true;
+        }
+        at += n * size_t{2};
+    }
+    return false;
+}
+
 bool ResourceTable::Parse(const uint8_t* blob, size_t size, std::string* error) {
     entries_.clear();
     std::vector<ResourceEntry> entries;

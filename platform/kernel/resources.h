@@ -41,6 +41,11 @@ struct ResourceEntry {
     uint32_t size = 0;
 };
 
+// A string block (RT_STRING): sixteen strings, each a length and its UTF-16 units. Finds the
+// string at `index` (0..15) inside data[0..size); false when the block ends before it.
+bool FindStringInBlock(const uint8_t* data, size_t size, unsigned index, const char16_t** text,
+                       uint16_t* length);
+
 class ResourceTable {
 public:
     // Parses a whole .res. On a fault the table stays empty and `error` says what and where.

@@ -10,8 +10,8 @@
 namespace ce::probe {
 
 struct MessageBoxView {
-    HWND hwnd;
-    HWND owner;  // the top-level window it disables, NULL for none
+    HWND hwnd{};
+    HWND owner{};  // the top-level window it disables, NULL for none
     uint32_t threadId = 0;
     std::u16string text;
     std::u16string caption;

@@ -61,6 +61,16 @@ bool IsRunning(uint32_t processId) {
     return !p->exited;
 }
 
+LiveObjects LiveObjectsOf(uint32_t processId) {
+    const HandleTable& handles = Device::Current().Handles();
+    LiveObjects live;
+    live.windows = handles.CountOwnedBy(processId, {"window"});
+    live.gdiObjects = GdiObjectCount(processId);
+    live.icons = handles.CountOwnedBy(processId, {"icon"});
+    live.menus = handles.CountOwnedBy(processId, {"menu"});
+    return live;
+}
+
 void SetOemName(const std::u16string& name) {
     Device::Current().Info().SetOemName(name);
 }

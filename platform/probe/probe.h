@@ -28,6 +28,16 @@ uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& co
 int64_t WaitForExit(uint32_t processId, uint64_t limitMs);
 bool IsRunning(uint32_t processId);
 
+// What a process holds now, for leak checks: its windows, its GDI objects (bitmaps, brushes,
+// pens, fonts, device contexts), its icons and its menus.
+struct LiveObjects {
+    size_t windows = 0;
+    size_t gdiObjects = 0;
+    size_t icons = 0;
+    size_t menus = 0;
+};
+LiveObjects LiveObjectsOf(uint32_t processId);
+
 void SetOemName(const std::u16string& name);
 void SetMemory(const MemoryFigures& figures);
 void SetBootTime(std::time_t localTime);

@@ -1,8 +1,11 @@
 #include "platform/probe/trace.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "platform/kernel/clock.h"
+#include "platform/probe/trace_schema.h"
 
 namespace ce {
 
@@ -14,19 +17,55 @@ const TraceField* TraceEvent::Find(std::string_view key) const {
     return nullptr;
 }
 
+namespace {
+
+const TraceField& FieldOrThrow(const TraceEvent& e, std::string_view key, const char* wanted) {
+    const TraceField* f = e.Find(key);
+    if (!f)
+        throw std::out_of_range("the '" + e.event + "' event has no field '" + std::string(key) +
+                                "': " + e.ToJson());
+    bool fits = std::string_view(wanted) == "text" ? std::holds_alternative<std::string>(f->value)
+                                                   : !std::holds_alternative<std::string>(f->value);
+    if (!fits)
+        throw std::out_of_range("the field '" + std::string(key) + "' of the '" + e.event + "' event is not " +
+                                wanted + ": " + e.ToJson());
+    return *f;
+}
+
+TraceType TypeOf(const TraceField::Value& v) {
+    if (std::holds_alternative<int64_t>(v)) return TraceType::Number;
+    if (std::holds_alternative<bool>(v)) return TraceType::Flag;
+    return TraceType::Text;
+}
+
+}  // namespace
+
 std::string TraceEvent::Text(std::string_view key) const {
-    const TraceField* f = Find(key);
-    if (!f) return {};
-    if (auto s = std::get_if<std::string>(&f->value)) return *s;
-    return {};
+    return std::get<std::string>(FieldOrThrow(*this, key, "text").value);
 }
 
 int64_t TraceEvent::Number(std::string_view key) const {
-    const TraceField* f = Find(key);
-    if (!f) return 0;
-    if (auto n = std::get_if<int64_t>(&f->value)) return *n;
-    if (auto b = std::get_if<bool>(&f->value)) return *b ? 1 : 0;
-    return 0;
+    const TraceField& f = FieldOrThrow(*this, key, "a number");
+    if (auto b = std::get_if<bool>(&f.value)) return *b ? 1 : 0;
+    return std::get<int64_t>(f.value);
+}
+
+std::string SchemaViolation(std::string_view event, const std::vector<TraceField>& fields) {
+    const TraceEventSpec* spec = FindTraceEvent(event);
+    if (!spec) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TraceFieldSpec* f = spec->Field(fields[i].key);
+        if (!f)
+            return "the '" + std::string(event) + "' event has no field '" + fields[i].key +
+                   "' (its fields: " + spec->FieldNames() + ")";
+        if (f->type != TypeOf(fields[i].value))
+            return "the field '" + fields[i].key + "' of the '" + std::string(event) + "' event is " +
+                   TraceTypeName(f->type) + ", not " + TraceTypeName(TypeOf(fields[i].value));
+        for (size_t j = 0; j < i; ++j)
+            if (fields[j].key == fields[i].key)
+                return "the field '" + fields[i].key + "' of the '" + std::string(event) + "' event is given twice";
+    }
+    return "";
 }
 
 std::string TraceEvent::ToJson() const {
@@ -45,6 +84,12 @@ std::string TraceEvent::ToJson() const {
 }
 
 void Trace::Record(std::string event, std::vector<TraceField> fields) {
+    // Checked in every build: a table lookup per event, and a misspelt name would otherwise
+    // only show as an expectation that can never hold.
+    if (std::string why = SchemaViolation(event, fields); !why.empty()) {
+        std::fprintf(stderr, "trace: %s\n", why.c_str());
+        std::abort();
+    }
     TraceEvent e{clock_.NowMs(), std::move(event), std::move(fields)};
     std::function<void(const TraceEvent&)> listener;
     {
@@ -61,6 +106,9 @@ std::vector<TraceEvent> Trace::Events() const {
 }
 
 std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
+    if (!FindTraceEvent(event))
+        throw std::invalid_argument("unknown trace event '" + std::string(event) + "' (known: " +
+                                    TraceEventNames() + ")");
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;
     for (const auto& e : events_)

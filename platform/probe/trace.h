@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,8 +35,11 @@ struct TraceEvent {
     std::vector<TraceField> fields;
 
     const TraceField* Find(std::string_view key) const;
-    std::string Text(std::string_view key) const;  // a string field, "" when absent
-    int64_t Number(std::string_view key) const;    // an integer field, 0 when absent
+    bool Has(std::string_view key) const { return Find(key) != nullptr; }
+    // A text field, and a number or flag field (as 1 or 0). A field the event lacks, or one of
+    // another type, throws std::out_of_range: a misspelt lookup fails the test that makes it.
+    std::string Text(std::string_view key) const;
+    int64_t Number(std::string_view key) const;
     std::string ToJson() const;
 };
 
@@ -42,8 +47,11 @@ class Trace {
 public:
     explicit Trace(const DeviceClock& clock) : clock_(clock) {}
 
+    // The event and its fields must be in the schema (trace_schema.h), with their types; anything
+    // else is a fault of the platform and stops the device.
     void Record(std::string event, std::vector<TraceField> fields);
     std::vector<TraceEvent> Events() const;
+    // Throws std::invalid_argument for a name the schema does not know.
     std::vector<TraceEvent> EventsNamed(std::string_view event) const;
     std::string ToJsonLines() const;
     void Clear();
@@ -56,6 +64,9 @@ private:
     std::vector<TraceEvent> events_;
     std::function<void(const TraceEvent&)> listener_;
 };
+
+// Why an event does not fit the schema; "" when it does.
+std::string SchemaViolation(std::string_view event, const std::vector<TraceField>& fields);
 
 std::string JsonEscape(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);

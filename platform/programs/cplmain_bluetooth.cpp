@@ -60,7 +60,7 @@ private:
         EnableWindow(button_, result == 0);
     }
 
-    HWND status_, button_, error_;
+    HWND status_{}, button_{}, error_{};
     bool on_ = false;
 };
 

@@ -147,7 +147,7 @@ private:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
-    HWND window_;
+    HWND window_{};
     std::vector<std::unique_ptr<AppletLibrary>> libraries_;
     std::vector<Entry> entries_;
 };

@@ -17,7 +17,7 @@ struct Applet {
     int index = 0;
     std::u16string name;  // 1 to 31 characters
     std::u16string info;  // at most 63 characters; a longer, unterminated text is cut
-    HICON icon;           // as the applet gave it; null when it gave none
+    HICON icon{};         // as the applet gave it; null when it gave none
     LONG lData = 0;
 };
 
@@ -48,9 +48,9 @@ public:
 private:
     AppletLibrary(HMODULE module, APPLET_PROC proc, HWND host, std::u16string fileName, int count);
 
-    HMODULE module_;
+    HMODULE module_{};
     APPLET_PROC proc_;
-    HWND host_;
+    HWND host_{};
     std::u16string fileName_;
     int count_;
     std::vector<LONG> lData_;  // per applet, for CPL_STOP

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <unordered_set>
 
 #include "ce/registry.h"
 #include "platform/registry/text_codec.h"
@@ -27,7 +28,11 @@ constexpr RegRoot kRoots[] = {
 };
 constexpr int64_t kLastRootId = 4;
 
-char16_t FoldChar(char16_t c) {
+// The hive's own case folding, format version 1. Folded names are stored in every hive file
+// and looked up by equality, so this must never change: a different rule (even the runtime's
+// towlower, which differs at U+0130, full-width Latin and accented Greek) would stop existing
+// keys from being found. A new rule needs a new function and a new kFormatVersion.
+char16_t HiveFoldV1(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);  // Latin-1
     if (c == 0x178) return 0xFF;
@@ -97,9 +102,14 @@ public:
         return *this;
     }
     Query& Bind(int i, std::u16string_view text) {
-        // An empty view may have no storage; SQLite would store NULL for a null pointer.
-        const void* p = text.empty() ? static_cast<const void*>(u"") : text.data();
-        Check(sqlite3_bind_text16(stmt_, i, p, static_cast<int>(text.size() * 2), SQLITE_STATIC));
+        // SQLite reads a leading U+FEFF or U+FFFE of UTF-16 text as a byte-order mark and drops
+        // it; a mark of our own in front fixes the order, so the text is stored as it is.
+        std::u16string marked;
+        marked.reserve(text.size() + 1);
+        marked.push_back(u'\uFEFF');
+        marked.append(text);
+        Check(sqlite3_bind_text16(stmt_, i, marked.data(), static_cast<int>(marked.size() * 2),
+                                  SQLITE_TRANSIENT));
         return *this;
     }
     Query& BindBlob(int i, std::span<const uint8_t> data) {
@@ -194,7 +204,7 @@ const RegRoot* FindRegRootByName(std::u16string_view name) {
 
 std::u16string FoldRegName(std::u16string_view name) {
     std::u16string out(name);
-    for (char16_t& c : out) c = FoldChar(c);
+    for (char16_t& c : out) c = HiveFoldV1(c);
     return out;
 }
 
@@ -315,11 +325,25 @@ void Hive::OpenDatabase() {
         throw HiveError("registry hive " + DisplayName(file_) + ": has format version " +
                         std::to_string(version) + ", this device reads version " +
                         std::to_string(kFormatVersion));
-    std::string verdict = scalar("PRAGMA quick_check", "is damaged").second;
-    if (verdict != "ok") throw HiveError("registry hive " + DisplayName(file_) + ": is damaged: " + verdict);
+    auto damaged = [&](const std::string& why) {
+        return HiveError("registry hive " + DisplayName(file_) + ": is damaged: " + why);
+    };
+    // The full check: it also compares every index with its table, which lookups trust.
+    std::string verdict = scalar("PRAGMA integrity_check", "is damaged").second;
+    if (verdict != "ok") throw damaged(verdict);
+    if (scalar("PRAGMA encoding", notHive).second != "UTF-16le") throw damaged("its text is not UTF-16le");
     int64_t roots = scalar("SELECT count(*) FROM keys WHERE parent = 0", "is damaged").first;
-    if (roots != kLastRootId)
-        throw HiveError("registry hive " + DisplayName(file_) + ": is damaged: its root keys are missing");
+    int64_t realRoots = scalar("SELECT count(*) FROM keys WHERE parent = 0 AND id BETWEEN 1 AND 4", "is damaged").first;
+    if (roots != kLastRootId || realRoots != kLastRootId) throw damaged("its root keys are missing");
+    // Every key hangs below a root: a parent chain that loops or breaks off is damage.
+    int64_t reachable = scalar(
+        "WITH RECURSIVE tree(id) AS (SELECT id FROM keys WHERE parent = 0 UNION"
+        " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) SELECT count(*) FROM tree",
+        "is damaged").first;
+    int64_t keys = scalar("SELECT count(*) FROM keys", "is damaged").first;
+    if (reachable != keys) throw damaged(std::to_string(keys - reachable) + " keys are cut off from the roots");
+    int64_t strays = scalar("SELECT count(*) FROM vals WHERE key NOT IN (SELECT id FROM keys)", "is damaged").first;
+    if (strays != 0) throw damaged(std::to_string(strays) + " values belong to no key");
     makeDurable();
 }
 
@@ -428,14 +452,14 @@ long Hive::DeleteKey(KeyId base, std::u16string_view path) {
     WriteScope scope(*this);
     {
         Query q(
-            Prepared("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN sub ON "
+            Prepared("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT keys.id FROM keys JOIN sub ON "
                      "keys.parent = sub.id) DELETE FROM vals WHERE key IN (SELECT id FROM sub)"),
             file_);
         q.Bind(1, key).Step();
     }
     {
         Query q(
-            Prepared("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN sub ON "
+            Prepared("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT keys.id FROM keys JOIN sub ON "
                      "keys.parent = sub.id) DELETE FROM keys WHERE id IN (SELECT id FROM sub)"),
             file_);
         q.Bind(1, key).Step();
@@ -672,11 +696,24 @@ bool Hive::DeleteValueAt(std::u16string_view fullPath, std::u16string_view name)
 }
 
 void Hive::DumpLocked(KeyId key, const std::u16string& path, std::string& out) {
-    out += regtext::ToUtf8(path) + "\n";
-    for (const RegValue& v : Values(key)) AppendRendering(v, out);
-    for (const std::u16string& child : SubkeyNames(key)) {
-        std::optional<KeyId> id = ChildLocked(key, child);
-        if (id) DumpLocked(*id, path + u"\\" + child, out);
+    // Depth first with a stack of its own, each key at most once: no hive makes it recurse.
+    struct Pending {
+        KeyId id;
+        std::u16string path;
+    };
+    std::vector<Pending> stack{{key, path}};
+    std::unordered_set<KeyId> seen;
+    while (!stack.empty()) {
+        Pending at = std::move(stack.back());
+        stack.pop_back();
+        if (!seen.insert(at.id).second) continue;
+        out += regtext::ToUtf8(at.path) + "\n";
+        for (const RegValue& v : Values(at.id)) AppendRendering(v, out);
+        std::vector<std::u16string> children = SubkeyNames(at.id);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            std::optional<KeyId> id = ChildLocked(at.id, *child);
+            if (id) stack.push_back({*id, at.path + u"\\" + *child});
+        }
     }
 }
 

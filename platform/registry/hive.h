@@ -56,7 +56,8 @@ std::span<const RegRoot> RegRoots();
 const RegRoot* FindRegRoot(uint32_t hkey);
 const RegRoot* FindRegRootByName(std::u16string_view name);  // either spelling, any case
 
-// The hive's comparison form of a name: key and value names match case-insensitively.
+// The hive's comparison form of a name: key and value names match case-insensitively, by the
+// hive's own stored rule (HiveFoldV1), not the runtime's.
 std::u16string FoldRegName(std::u16string_view name);
 
 class Hive {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <stdexcept>
 #include <vector>
 
@@ -319,12 +320,25 @@ void AppendValue(const RegValue& v, std::string& out) {
 }
 
 void AppendKey(Hive& hive, Hive::KeyId key, const std::u16string& path, std::string& out) {
-    out += "\n[" + regtext::ToUtf8(path) + "]\n";
-    for (const RegValue& v : hive.Values(key)) AppendValue(v, out);
-    for (const std::u16string& child : hive.SubkeyNames(key)) {
-        Hive::KeyId id = 0;
-        // A child deleted meanwhile by another thread is simply not exported.
-        if (hive.Open(key, child, &id) == ERROR_SUCCESS) AppendKey(hive, id, path + u"\\" + child, out);
+    // Depth first with a stack of its own, each key at most once: no hive makes it recurse.
+    struct Pending {
+        Hive::KeyId id;
+        std::u16string path;
+    };
+    std::vector<Pending> stack{{key, path}};
+    std::unordered_set<Hive::KeyId> seen;
+    while (!stack.empty()) {
+        Pending at = std::move(stack.back());
+        stack.pop_back();
+        if (!seen.insert(at.id).second) continue;
+        out += "\n[" + regtext::ToUtf8(at.path) + "]\n";
+        for (const RegValue& v : hive.Values(at.id)) AppendValue(v, out);
+        std::vector<std::u16string> children = hive.SubkeyNames(at.id);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            Hive::KeyId id = 0;
+            // A child deleted meanwhile by another thread is simply not exported.
+            if (hive.Open(at.id, *child, &id) == ERROR_SUCCESS) stack.push_back({id, at.path + u"\\" + *child});
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/notify_icon_probe.h"
+
 namespace ce {
 
 class Icon;
@@ -58,18 +60,3 @@ struct NotifyIconRequest {
 }  // namespace shell
 
 }  // namespace ce
-
-namespace ce::probe {
-
-struct NotifyIconView {
-    HWND owner;
-    uint32_t id = 0;
-    uint32_t callbackMessage = 0;
-    std::u16string tip;
-    bool hasImage = false;
-    RECT screen{};  // where the icon shows, for a tap
-};
-// The notification icons on the taskbar now, right to left; empty when there is no taskbar.
-std::vector<NotifyIconView> NotifyIcons();
-
-}  // namespace ce::probe

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ce/shell.h"
+#include "platform/crt/fold_case.h"
 #include "platform/filesys/device_path.h"
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/device.h"
@@ -27,14 +28,6 @@ std::u16string Text(LPCWSTR s) {
 std::u16string Unquoted(std::u16string s) {
     if (s.size() >= 2 && s.front() == u'"' && s.back() == u'"') s = s.substr(1, s.size() - 2);
     return s;
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b) {
-    return FoldPathName(a) == FoldPathName(b);
-}
-
-bool EndsWithNoCase(const std::u16string& s, std::u16string_view tail) {
-    return s.size() >= tail.size() && SameText(std::u16string_view(s).substr(s.size() - tail.size()), tail);
 }
 
 // ".html" of "\My Documents\page.html"; empty when the last name has none.
@@ -136,7 +129,7 @@ Outcome Execute(const SHELLEXECUTEINFOW& info) {
     // A program runs itself; only "open" means anything for it.
     bool program = builtin || (!directory && EndsWithNoCase(path, u".exe"));
     if (program && !(info.fMask & SEE_MASK_CLASSNAME)) {
-        if (!SameText(verb, u"open")) return Failed(ERROR_NO_ASSOCIATION);
+        if (!EqualsNoCase(verb, u"open")) return Failed(ERROR_NO_ASSOCIATION);
         return Start(path, parameters);
     }
 

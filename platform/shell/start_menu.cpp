@@ -15,7 +15,7 @@ constexpr int kEntryHeight = 24;
 constexpr int kMenuWidth = 100;
 
 struct MenuState {
-    HWND bar;
+    HWND bar{};
     int pressed = -1;  // the entry the stylus went down on
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 struct TaskbarState {
     NotifyIconSet icons;
-    HWND menu;
+    HWND menu{};
     bool pressed = false;  // the stylus went down on an icon: its UP goes to the same owner
     NotifyIcon pressedIcon;
 };

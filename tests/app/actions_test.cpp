@@ -4,8 +4,6 @@
 #include <windows.h>
 
 #include "app/debug_log.h"
-#include "platform/filesys/object_store.h"
-#include "platform/kernel/kernel.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -52,7 +50,7 @@ protected:
         return w;
     }
     void Pump() { ce::testing::PumpMessages(); }
-    std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
     Received log_;
 };
 
@@ -92,7 +90,7 @@ TEST_F(ActionsTest, CloseTaskDestroysTheWindowOfAnotherProgram) {
     static bool destroyedThere;
     notes = NULL;
     destroyedThere = false;
-    device().Processes().RegisterBuiltin(u"\\Windows\\notes.exe", [](const std::u16string&) -> int {
+    RegisterProgram(u"\\Windows\\notes.exe", [](const std::u16string&) -> int {
         WNDCLASSW wc{};
         wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
             if (m == WM_DESTROY) {
@@ -127,12 +125,9 @@ TEST_F(ActionsTest, CloseTaskDestroysTheWindowOfAnotherProgram) {
 
 TEST_F(ActionsTest, CloseTaskSendsAShellWindowToTheBack) {
     // A window of the shell process other than the desktop.
-    auto shell = device().Processes().FindProcess(FindProcessByExeName(TEXT("shell32.exe")));
-    ASSERT_TRUE(shell);
     HWND shellWindow = NULL;
-    uint32_t error = 0;
-    auto thread = device().Processes().CreateThread(
-        *shell,
+    ASSERT_TRUE(StartThreadIn(
+        FindProcessByExeName(TEXT("shell32.exe")),
         [&] {
             WNDCLASSW wc{};
             wc.lpfnWndProc = DefWindowProcW;
@@ -143,8 +138,7 @@ TEST_F(ActionsTest, CloseTaskSendsAShellWindowToTheBack) {
             MSG m;
             while (GetMessageW(&m, NULL, 0, 0)) DispatchMessageW(&m);
             return 0u;
-        },
-        false, &error);
+        }));
     ASSERT_TRUE(ce::probe::RunUntil([&] { return shellWindow != NULL; }, 1000));
     SetForegroundWindow(shellWindow);
     ASSERT_EQ(GetForegroundWindow(), shellWindow);

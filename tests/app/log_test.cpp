@@ -5,7 +5,6 @@
 
 #include "app/debug_log.h"
 #include "app/startup.h"
-#include "platform/filesys/object_store.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -23,7 +22,7 @@ protected:
         logEnabled = 0;
         DeviceTest::TearDown();
     }
-    std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
 };
 
 TEST_F(LogTest, EachEntryHasTimeMemoryAndMessage) {
@@ -43,7 +42,7 @@ TEST_F(LogTest, EachEntryHasTimeMemoryAndMessage) {
 TEST_F(LogTest, OffMeansNoFileAtAll) {
     logEnabled = 0;
     DebugLog(TEXT("nothing"));
-    EXPECT_FALSE(device().Store().Exists(u"\\tarnbit.txt"));
+    EXPECT_FALSE(DeviceFileExists(u"\\tarnbit.txt"));
 }
 
 TEST_F(LogTest, ALongMessageIsCutAt10239Characters) {

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include "platform/registry/hive.h"
-#include "platform/registry/reg_file.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -14,8 +12,7 @@ using ce::testing::DeviceTest;
 class SettingsTest : public DeviceTest {
 protected:
     void Import(const std::string& body) {
-        auto result = ce::ImportRegText(device().Registry(), "REGEDIT4\n\n" + body, "settings.reg");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(ImportReg("REGEDIT4\n\n" + body, "settings.reg"));
     }
     bool KeyExists(const WCHAR* path) {
         HKEY key;
@@ -105,7 +102,6 @@ TEST_F(SettingsTest, MalformedValuesReadAsMissing) {
         {"binary text", "\"NumVal\"=dword:00000001\n\"Param\"=hex:41,00,00,00\n", 1, u""},
     };
     for (const auto& c : cases) {
-        device().Registry();  // fresh key per case
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, TEXT("Software\\Halvern\\Wanderpad\\2"));
         Import("[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad\\2]\n" + c.values);
         ASSERT_EQ(LoadSetting(2, &record, param, param2), 1) << c.name;

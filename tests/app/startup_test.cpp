@@ -5,10 +5,8 @@
 #include <regex>
 
 #include "platform/bluetooth/bluetooth_probe.h"
-#include "platform/filesys/object_store.h"
-#include "platform/kernel/kernel.h"
-#include "platform/registry/reg_file.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -23,11 +21,10 @@ protected:
         InstallModule("TarnbitTray.exe", kTray);
     }
     void Registry(const std::string& body) {
-        auto result = ce::ImportRegText(device().Registry(), "REGEDIT4\n\n" + body, "test.reg");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(ImportReg("REGEDIT4\n\n" + body, "test.reg"));
     }
-    void EnableLog() { ASSERT_TRUE(device().Store().PutFile(u"\\wanderpad.dgb", "")); }
-    std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
+    void EnableLog() { ASSERT_TRUE(PutDeviceFile(u"\\wanderpad.dgb", "")); }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
     uint32_t StartTray() {
         uint32_t pid = ce::probe::StartProgram(kTray);
         EXPECT_NE(pid, 0u);
@@ -41,7 +38,7 @@ protected:
 TEST_F(TrayTest, WithoutTheFlagFileNoLogIsWritten) {
     StartTray();
     EXPECT_TRUE(MainWindow());
-    EXPECT_FALSE(device().Store().Exists(u"\\tarnbit.txt"));
+    EXPECT_FALSE(DeviceFileExists(u"\\tarnbit.txt"));
 }
 
 TEST_F(TrayTest, TheLogStartsWithTheDeviceAndAZeroUsedFigure) {
@@ -136,19 +133,16 @@ class TrayScreenTest : public DeviceTest,
                        public ::testing::WithParamInterface<std::tuple<int, int, const char*>> {
 protected:
     ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = std::get<0>(GetParam());
-        c.screenHeight = std::get<1>(GetParam());
-        return c;
+        return ce::testing::WithScreen(std::get<0>(GetParam()), std::get<1>(GetParam()));
     }
 };
 
 TEST_P(TrayScreenTest, ScaleFactorsFollowTheScreen) {
     InstallModule("TarnbitTray.exe", kTray);
-    ASSERT_TRUE(device().Store().PutFile(u"\\wanderpad.dgb", ""));
+    ASSERT_TRUE(PutDeviceFile(u"\\wanderpad.dgb", ""));
     ce::probe::StartProgram(kTray);
     ce::probe::RunFor(100);
-    std::string log = device().Store().ReadAll(u"\\tarnbit.txt").value_or("");
+    std::string log = ReadDeviceFile(u"\\tarnbit.txt").value_or("");
     EXPECT_NE(log.find(std::get<2>(GetParam())), std::string::npos) << log;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/registry/hive.h"
 #include "tests/bluetooth/bluetooth_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace bt_test {
 namespace {
@@ -25,9 +26,9 @@ protected:
 TEST_F(DriverTest, WithoutTheDriverInstalledActivationFailsAndNothingOpens) {
     SetLastError(0);
     EXPECT_FALSE(Activate());
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(OpenBhi(), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_FILE_NOT_FOUND);
     auto events = Events("driver");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].Text("op"), "activate");
@@ -83,7 +84,7 @@ TEST_F(DriverTest, AnInstallThatIsNotTheDriversFailsWithItsReason) {
         c.change(Hive());
         SetLastError(0);
         EXPECT_FALSE(Activate()) << c.what;
-        EXPECT_EQ(GetLastError(), c.error) << c.what;
+        EXPECT_LAST_ERROR(c.error) << c.what;
         EXPECT_EQ(OpenBhi(), INVALID_HANDLE_VALUE) << c.what;
         bt::UninstallHidDriver();
     }
@@ -112,7 +113,7 @@ TEST_F(DriverTest, AFailingDriverLoadFailsOneActivation) {
     bt::FailDriverLoad(1);
     SetLastError(0);
     EXPECT_FALSE(Activate());
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_DLL_INIT_FAILED));
+    EXPECT_LAST_ERROR(ERROR_DLL_INIT_FAILED);
     EXPECT_EQ(OpenBhi(), INVALID_HANDLE_VALUE);
     EXPECT_TRUE(Activate());
 }
@@ -177,7 +178,7 @@ TEST_F(DriverTest, ASecondActivationGivesANewInstanceThatServesTheDevice) {
     CloseHandle(h);
     SetLastError(0);
     EXPECT_FALSE(DeactivateDevice(first));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     auto active = Hive().OpenPath(ce::DeviceManager::kActiveRoot);
     EXPECT_TRUE(!active || Hive().SubkeyNames(*active).empty());
 }
@@ -211,7 +212,7 @@ TEST_F(DriverTest, ExtraRegistryEntriesGoIntoTheActiveKey) {
     EXPECT_EQ(bt::DriverClassKey(), u"");
     SetLastError(0);
     EXPECT_FALSE(ActivateDeviceEx(kDriverKey, nullptr, 1, nullptr));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(ActivateDeviceEx(nullptr, nullptr, 0, nullptr));
     EXPECT_EQ(bt::DriverInstances(), 1u);
 }

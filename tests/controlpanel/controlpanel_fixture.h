@@ -90,7 +90,8 @@ protected:
         for (const auto& e : device().TraceLog().EventsNamed("controlpanel"))
             if (e.Text("op") == "skip")
                 out.push_back(
-                    {e.Text("library"), e.Find("applet") ? e.Number("applet") : -1, e.Text("reason")});
+                    {e.Has("library") ? e.Text("library") : "", e.Has("applet") ? e.Number("applet") : -1,
+                     e.Text("reason")});
         return out;
     }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "tests/controlpanel/controlpanel_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/stylus.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST_F(ControlPanelTest, CplmainLoadsLikeAnyAppletLibrary) {
     auto applet = reinterpret_cast<APPLET_PROC>(GetProcAddress(module, u"CPlApplet"));
     ASSERT_TRUE(applet);
     EXPECT_FALSE(GetProcAddress(module, u"WinMain"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_PROC_NOT_FOUND);
 
     EXPECT_EQ(applet(nullptr, CPL_INIT, 0, 0), 1);
     EXPECT_EQ(applet(nullptr, CPL_GETCOUNT, 0, 0), 24);
@@ -61,7 +63,7 @@ TEST_F(ControlPanelTest, CplmainLoadsLikeAnyAppletLibrary) {
 TEST_F(ControlPanelTest, CplmainLoadsOnlyWhileItsRomEntryExists) {
     ASSERT_TRUE(device().Store().Remove(u"\\Windows\\cplmain.cpl"));
     EXPECT_FALSE(LoadLibraryW(u"cplmain.cpl"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_MOD_NOT_FOUND);
 }
 
 TEST_F(ControlPanelTest, CplmainsEntriesAreThoseOfTheSettingsScreen) {
@@ -216,11 +218,7 @@ TEST_F(ControlPanelTest, TheBluetoothPageButtonSwitchesTheRadio) {
     auto tap = [](HWND hwnd) {
         RECT r{};
         GetWindowRect(hwnd, &r);
-        auto abs = [](int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); };
-        DWORD x = abs((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN));
-        DWORD y = abs((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN));
-        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
-        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
+        ce::testing::TapCentreOf(r);
     };
     auto mode = [] {
         DWORD m = 99;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tests/controlpanel/controlpanel_fixture.h"
+#include "tests/support/stylus.h"
 
 namespace {
 
@@ -93,11 +94,7 @@ TEST_F(ControlPanelTest, ATapOnAnEntryOpensIt) {
     ASSERT_TRUE(entry);
     RECT r{};
     GetWindowRect(entry, &r);
-    auto abs = [](int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); };
-    DWORD x = abs((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN));
-    DWORD y = abs((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN));
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
+    ce::testing::TapCentreOf(r);
     EXPECT_TRUE(ce::probe::RunUntil(
         [&] {
             auto lines = Recorded();

@@ -4,10 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/filesys/object_store.h"
-#include "platform/kernel/kernel.h"
 #include "platform/programs/ctlpnl_probe.h"
-#include "platform/registry/reg_file.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -33,12 +30,10 @@ protected:
         DeviceTest::TearDown();
     }
     void InstallPath(const std::string& value) {
-        auto result = ce::ImportRegText(device().Registry(),
-                                        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad]\n"
-                                        "\"InstallPath\"=" +
-                                            value + "\n",
-                                        "install.reg");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(ImportReg("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad]\n"
+                              "\"InstallPath\"=" +
+                                  value + "\n",
+                              "install.reg"));
     }
     std::vector<ce::TraceEvent> Launches() { return device().TraceLog().EventsNamed("launch"); }
     HMODULE library_ = NULL;
@@ -125,11 +120,9 @@ class SettingsScreenTest : public DeviceTest {};
 TEST_F(SettingsScreenTest, TheEntryStartsTheTrayProgramOnceAndBringsItForward) {
     InstallModule("TarnbitCPL.cpl", u"\\Windows\\TarnbitCPL.cpl");
     InstallModule("TarnbitTray.exe", u"\\Program Files\\Wanderpad\\TarnbitTray.exe");
-    auto result = ce::ImportRegText(device().Registry(),
-                                    "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad]\n"
-                                    "\"InstallPath\"=\"\\\\Program Files\\\\Wanderpad\"\n",
-                                    "install.reg");
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(ImportReg("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad]\n"
+                          "\"InstallPath\"=\"\\\\Program Files\\\\Wanderpad\"\n",
+                          "install.reg"));
     ASSERT_NE(ce::probe::StartProgram(u"\\Windows\\ctlpnl.exe"), 0u);
     std::vector<ce::probe::ControlPanelEntry> entries;
     ASSERT_TRUE(ce::probe::RunUntil(
@@ -147,9 +140,7 @@ TEST_F(SettingsScreenTest, TheEntryStartsTheTrayProgramOnceAndBringsItForward) {
 
     ASSERT_TRUE(ce::probe::OpenControlPanelEntry(u"Bluetooth Mouse"));
     ce::probe::RunFor(1500);
-    int trays = 0;
-    for (auto& p : device().Processes().LiveProcesses()) trays += p->ExeName() == u"TarnbitTray.exe";
-    EXPECT_EQ(trays, 1);
+    EXPECT_EQ(CountProcesses(u"TarnbitTray.exe"), 1);
     HWND tray = FindWindowW(TEXT("HALVERN.Wanderpad"), TEXT("Wanderpad"));
     ASSERT_TRUE(tray);
     EXPECT_TRUE(IsWindowVisible(tray));

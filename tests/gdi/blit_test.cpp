@@ -1,6 +1,7 @@
 // Copying pixels: BitBlt, StretchBlt and TransparentImage between memory contexts and the
 // screen, clipping to both surfaces, single pixels, and what the framebuffer counts.
 #include "tests/gdi/gdi_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(BlitTest, TransparentImageRefusesEmptyOrMirroredSizesAndBadSources) {
     HDC screen = GetDC(nullptr);
     EXPECT_FALSE(TransparentImage(screen, 0, 0, 0, 4, HANDLE(src), 0, 0, 4, 4, kMagenta));
     EXPECT_FALSE(TransparentImage(screen, 0, 0, 4, 4, HANDLE(src), 0, 0, -4, 4, kMagenta));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(TransparentImage(screen, 0, 0, 4, 4, HANDLE(0x7770u), 0, 0, 4, 4, kMagenta));
     // TransparentBlt is the same call.
     ASSERT_TRUE(TransparentBlt(screen, 5, 5, 4, 4, src, 0, 0, 4, 4, kMagenta));
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BlitTest, UnknownRasterOperationsAndMissingSourcesFail) {
     HDC screen = GetDC(nullptr);
     EXPECT_FALSE(BitBlt(screen, 0, 0, 4, 4, src, 0, 0, 0x00AA0029));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(BitBlt(screen, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(HDC(0x5550u), 0, 0, 4, 4, src, 0, 0, SRCCOPY));
     EXPECT_TRUE(PatBlt(screen, 0, 0, 2, 2, BLACKNESS));  // no source needed

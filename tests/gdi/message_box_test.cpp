@@ -4,6 +4,8 @@
 
 #include "platform/probe/message_box_probe.h"
 #include "tests/gdi/gdi_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/stylus.h"
 
 namespace {
 
@@ -65,9 +67,9 @@ TEST_F(MessageBoxTest, EachBoxIsTracedWhenItClosesAndIsARealWindow) {
 
 TEST_F(MessageBoxTest, BadStylesAndOwnersAreRefused) {
     EXPECT_EQ(MessageBoxW(nullptr, u"x", u"y", 0x0000000F), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(MessageBoxW(HWND(0x5550u), u"x", u"y", MB_OK), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(ce::probe::AnswerNextMessageBox(42));
     EXPECT_FALSE(ce::probe::AnswerMessageBox(IDOK));  // none open
 }
@@ -190,11 +192,7 @@ TEST_F(OwnedBoxTest, ATapOnAButtonAnswersIt) {
             return false;
         },
         1000));
-    auto abs = [](int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); };
-    SIZE s = ce::probe::ScreenSize();
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, abs(cancel.x, s.cx),
-                abs(cancel.y, s.cy), 0, 0);
-    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, abs(cancel.x, s.cx), abs(cancel.y, s.cy), 0, 0);
+    ce::testing::TapAt(cancel.x, cancel.y);
     ASSERT_TRUE(ce::probe::RunUntil([&] { return Closed(); }, 1000));
     EXPECT_EQ(caller.answer, IDCANCEL);
 }

@@ -1,6 +1,7 @@
 // Drawing objects: bitmaps made, loaded and described, what contexts select and hand back,
 // and what may be deleted when.
 #include "tests/gdi/gdi_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(ObjectsTest, ABitmapSelectedSomewhereIsNeitherDeletedNorSelectedTwice) {
     EXPECT_TRUE(DeleteDC(b));  // deleting the context lets the bitmap go
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_FALSE(DeleteObject(bitmap));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     // Brushes too stay while selected.
     HBRUSH red = CreateSolidBrush(kRed);
     HGDIOBJ oldBrush = SelectObject(a, red);
@@ -116,16 +117,16 @@ TEST_F(ObjectsTest, TheBitmapFaultFailsCreationOnce) {
     HDC screen = GetDC(nullptr);
     device().Faults().FailNext("gdi.bitmap");
     EXPECT_FALSE(CreateCompatibleBitmap(screen, 10, 16));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_LAST_ERROR(ERROR_NOT_ENOUGH_MEMORY);
     HBITMAP b = CreateCompatibleBitmap(screen, 10, 16);
     EXPECT_TRUE(b);
     device().Faults().FailNext("gdi.bitmap");
     EXPECT_FALSE(CreateBitmap(2, 2, 1, 24, nullptr));
     // Sizes no bitmap can have.
     EXPECT_FALSE(CreateCompatibleBitmap(screen, 0, 16));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(CreateCompatibleBitmap(screen, 100000, 100000));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_LAST_ERROR(ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_FALSE(CreateCompatibleBitmap(HDC(0x5550u), 4, 4));
     DeleteObject(b);
     ReleaseDC(nullptr, screen);
@@ -208,7 +209,7 @@ TEST_F(LoadBitmapTest, EveryLayoutTheDeviceReadsLoadsItsPixels) {
 
 TEST_F(LoadBitmapTest, MissingAndUnreadableBitmapsFail) {
     EXPECT_FALSE(LoadBitmapW(module, MAKEINTRESOURCE(104)));  // run-length encoded
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_LAST_ERROR(ERROR_INVALID_DATA);
     EXPECT_FALSE(LoadBitmapW(module, MAKEINTRESOURCE(999)));
     EXPECT_NE(GetLastError(), 0u);
 }

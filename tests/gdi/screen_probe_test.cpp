@@ -1,8 +1,8 @@
 // The probe's view of the screen: PNG captures that read back as the pixels shown.
 #include <png.h>
 
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <vector>
 
 #include "tests/gdi/gdi_fixture.h"
 
@@ -15,30 +15,23 @@ struct Decoded {
     std::vector<COLORREF> pixels;
 };
 
+// Reads an 8-bit RGB file; empty for anything else. libpng's simplified reader keeps its error
+// recovery inside the library, so no jump crosses this frame's objects.
 Decoded ReadPng(const std::filesystem::path& file) {
-    Decoded d;
-    FILE* f = std::fopen(file.string().c_str(), "rb");
-    if (!f) return d;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.string().c_str())) return Decoded{};
+    if (image.format != PNG_FORMAT_RGB) {
+        png_image_free(&image);
         return Decoded{};
     }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    d.width = static_cast<int>(png_get_image_width(png, info));
-    d.height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8)
-        longjmp(png_jmpbuf(png), 1);
-    std::vector<uint8_t> row(static_cast<size_t>(d.width) * 3);
-    for (int y = 0; y < d.height; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        for (int x = 0; x < d.width; ++x) d.pixels.push_back(RGB(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]));
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return Decoded{};
+    Decoded d;
+    d.width = static_cast<int>(image.width);
+    d.height = static_cast<int>(image.height);
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        d.pixels.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
     return d;
 }
 

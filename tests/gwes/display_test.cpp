@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "tests/gwes/gwes_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -146,12 +147,7 @@ TEST_F(DisplayTest, DeviceContextsAndMetricsDescribeTheScreen) {
 
 class VgaDisplayTest : public DisplayTest {
 protected:
-    ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = 640;
-        c.screenHeight = 480;
-        return c;
-    }
+    ce::DeviceConfig Config() override { return ce::testing::WithScreen(640, 480); }
 };
 
 TEST_F(VgaDisplayTest, ALandscapeVgaScreenDoublesTheShellSizes) {

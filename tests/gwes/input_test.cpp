@@ -1,6 +1,8 @@
 // Input: mouse_event on the touch panel (taps, drags, wheel, extra buttons, capture, the
 // shell's tap-and-hold) and keybd_event (focus, the power key), on QVGA and VGA screens.
 #include "tests/gwes/gwes_fixture.h"
+#include "tests/support/screen_size.h"
+#include "tests/support/stylus.h"
 
 namespace {
 
@@ -12,9 +14,7 @@ using gwes_test::Log;
 using Sequence = std::vector<UINT>;
 
 // The normalised absolute coordinate that lands on pixel p of a side of `size` pixels.
-DWORD Abs(int p, int size) {
-    return static_cast<DWORD>((p * 65536 + size - 1) / size);
-}
+constexpr auto Abs = ce::testing::AbsoluteCoordinate;
 
 class InputTest : public GwesTest {
 protected:
@@ -91,12 +91,7 @@ TEST_F(InputTest, TapsReachTheWindowUnderTheStylusOnAQvgaScreen) {
 
 class VgaInputTest : public InputTest {
 protected:
-    ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = 480;
-        c.screenHeight = 640;
-        return c;
-    }
+    ce::DeviceConfig Config() override { return ce::testing::WithScreen(480, 640); }
 };
 
 TEST_F(VgaInputTest, TapsReachTheWindowUnderTheStylusOnAVgaScreen) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/gwes/gwes_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ public:
     DWORD Id() const { return id_; }
 
 private:
-    HANDLE handle_;
+    HANDLE handle_{};
     DWORD id_ = 0;
 };
 
@@ -97,7 +98,7 @@ TEST_F(MessageTest, PeekCanLeaveTheMessageAndFilters) {
     EXPECT_FALSE(msg.hwnd);
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
     EXPECT_FALSE(PostMessageW(HWND(0x7770u), WM_USER, 0, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(MessageTest, GetMessageWaitsOnTheDeviceClock) {

@@ -2,7 +2,10 @@
 // positions, text, long values and the default procedure.
 #include <cstring>
 
+#include "ce/crt.h"
 #include "tests/gwes/gwes_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ TEST_F(WindowTest, ClassesBelongToTheProcessThatRegisteredThem) {
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = kTestClass;
     EXPECT_FALSE(RegisterClassW(&wc));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    EXPECT_LAST_ERROR(ERROR_CLASS_ALREADY_EXISTS);
     wc.lpszClassName = u"testwindow";  // class names ignore case
     EXPECT_FALSE(RegisterClassW(&wc));
 
@@ -45,7 +48,7 @@ TEST_F(WindowTest, ClassesBelongToTheProcessThatRegisteredThem) {
     EXPECT_EQ(info.lpfnWndProc, gwes_test::LoggingProc);
     EXPECT_EQ(std::u16string(info.lpszClassName), u"TestWindow");
     EXPECT_FALSE(GetClassInfoW(nullptr, u"NoSuchClass", &info));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_LAST_ERROR(ERROR_CLASS_DOES_NOT_EXIST);
 }
 
 TEST_F(WindowTest, AClassWithLiveWindowsStaysRegistered) {
@@ -55,9 +58,9 @@ TEST_F(WindowTest, AClassWithLiveWindowsStaysRegistered) {
     DestroyWindow(w);
     EXPECT_TRUE(UnregisterClassW(kTestClass, nullptr));
     EXPECT_FALSE(UnregisterClassW(kTestClass, nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_LAST_ERROR(ERROR_CLASS_DOES_NOT_EXIST);
     EXPECT_FALSE(Make(0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_LAST_ERROR(ERROR_CANNOT_FIND_WND_CLASS);
 }
 
 TEST_F(WindowTest, BadClassRecordsAreRefused) {
@@ -65,7 +68,7 @@ TEST_F(WindowTest, BadClassRecordsAreRefused) {
     WNDCLASSW wc{};
     wc.lpszClassName = u"NoProc";
     EXPECT_FALSE(RegisterClassW(&wc));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"";
     EXPECT_FALSE(RegisterClassW(&wc));
@@ -159,7 +162,7 @@ TEST_F(WindowTest, FailedCreationLeavesNoWindow) {
 TEST_F(WindowTest, ChildWindowsNeedAParent) {
     EXPECT_FALSE(MakeAt(WS_CHILD, 0, 0, 10, 10));
     EXPECT_FALSE(MakeAt(WS_CHILD, 0, 0, 10, 10, HWND(0x12344u)));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, DestroyGoesOwnedFirstThenTheWindowAndItsChildren) {
@@ -189,7 +192,7 @@ TEST_F(WindowTest, DestroyGoesOwnedFirstThenTheWindowAndItsChildren) {
     for (HWND h : {top, a, a1, b, owned}) EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(GetForegroundWindow(), GetDesktopWindow());
     EXPECT_FALSE(DestroyWindow(top));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, DefaultSizesFollowTheScreen) {
@@ -204,10 +207,7 @@ TEST_F(WindowTest, DefaultSizesFollowTheScreen) {
         {640, 480, {0, 52, 640, 480}},
     };
     for (const Case& c : cases) {
-        ce::DeviceConfig config;
-        config.screenWidth = c.width;
-        config.screenHeight = c.height;
-        Reboot(config);
+        Reboot(ce::testing::WithScreen(c.width, c.height));
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"Plain";
@@ -257,7 +257,7 @@ TEST_F(WindowTest, ShowWindowReturnsThePreviousVisibility) {
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_FALSE(ShowWindow(w, SW_HIDE));
     EXPECT_FALSE(ShowWindow(w, 99));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 
     Log().Clear();
     EXPECT_FALSE(ShowWindow(w, SW_SHOWNOACTIVATE));
@@ -426,6 +426,44 @@ TEST_F(WindowTest, FindWindowSearchesTopLevelWindowsByClassAndTitle) {
     EXPECT_FALSE(FindWindowW(kTestClass, u"Alpha"));
 }
 
+// Class names, window titles and registered messages fold case by the runtime's one rule, so
+// each pair is the same name exactly when _wcsicmp says so.
+TEST_F(WindowTest, NamesFoldCaseAsTheRuntimeCompares) {
+    struct Case {
+        const WCHAR* first;
+        const WCHAR* second;
+    };
+    const Case cases[] = {
+        {u"Plain", u"pLAIN"},
+        {u"\u00C9lan", u"\u00E9LAN"},                      // Latin-1
+        {u"\u0141\u00F3d\u017A", u"\u0142\u00D3D\u0179"},  // Latin Extended-A
+        {u"\u03A9mega", u"\u03C9MEGA"},                    // Greek
+        {u"\u0416\u0401", u"\u0436\u0451"},                // Cyrillic
+        {u"\u0130nk", u"INK"},                             // dotted capital I lowers to i
+        {u"\uFF21", u"\uFF41"},                            // full-width letters have no case here
+        {u"Same", u"Some"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.first[0]));
+        const bool same = _wcsicmp(c.first, c.second) == 0;
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = c.first;
+        ASSERT_TRUE(RegisterClassW(&wc));
+        wc.lpszClassName = c.second;
+        const ATOM second = RegisterClassW(&wc);
+        EXPECT_EQ(second == 0, same);
+        HWND w = CreateWindowExW(0, c.first, c.first, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(FindWindowW(c.second, nullptr) == w, same);
+        EXPECT_EQ(FindWindowW(nullptr, c.second) == w, same);
+        EXPECT_EQ(RegisterWindowMessageW(c.first) == RegisterWindowMessageW(c.second), same);
+        DestroyWindow(w);
+        UnregisterClassW(c.first, nullptr);
+        if (second) UnregisterClassW(c.second, nullptr);
+    }
+}
+
 TEST_F(WindowTest, LongValues) {
     HWND w = Make(WS_VISIBLE | WS_BORDER, u"Longs");
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)), static_cast<DWORD>(WS_VISIBLE | WS_BORDER));
@@ -468,10 +506,10 @@ TEST_F(WindowTest, LongValues) {
     EXPECT_NE(subToken, token);
     EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);          // back to the logging procedure
     EXPECT_EQ(SetWindowLongW(w, GWL_WNDPROC, 0x1234), 0);  // not a value that names a procedure
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 
     EXPECT_EQ(GetWindowLongW(HWND(0x9990u), GWL_STYLE), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {

@@ -4,6 +4,7 @@
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(LoaderTest, LibraryResolvesByBareNameAndExportsByName) {
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(2, 40), 42);
     EXPECT_EQ(GetProcAddress(lib, TEXT("Subtract")), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_PROC_NOT_FOUND);
 
     WCHAR path[MAX_PATH];
     ASSERT_EQ(GetModuleFileNameW(lib, path, MAX_PATH), 20u);
@@ -84,10 +85,10 @@ TEST_F(LoaderTest, LibraryResolvesByBareNameAndExportsByName) {
 
 TEST_F(LoaderTest, LibraryLoadFailures) {
     EXPECT_FALSE(LoadLibraryW(TEXT("absent.dll")));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_MOD_NOT_FOUND);
     ASSERT_TRUE(device().Store().PutFile(u"\\Windows\\junk.dll", std::string(64, 'x')));
     EXPECT_FALSE(LoadLibraryW(TEXT("junk.dll")));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+    EXPECT_LAST_ERROR(ERROR_BAD_EXE_FORMAT);
     device().Faults().FailNext(ce::fault::kLibraryLoad);
     EXPECT_FALSE(LoadLibraryW(TEXT("mathlib.dll")));
     EXPECT_TRUE(LoadLibraryW(TEXT("mathlib.dll")));

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(SyncTest, ThreadIdentityAndPriority) {
     ASSERT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_LOWEST));
     EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_LOWEST);
     EXPECT_FALSE(SetThreadPriority(t, 8));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     ResumeThread(t);
     WaitForSingleObject(t, INFINITE);
     EXPECT_EQ(ids[0], reported);
@@ -230,7 +231,7 @@ TEST_F(SyncTest, ThreadIdentityAndPriority) {
 
 TEST_F(SyncTest, InvalidHandlesFail) {
     EXPECT_EQ(WaitForSingleObject(HANDLE(0x7777u), 0), WAIT_FAILED);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     EXPECT_FALSE(CloseHandle(HANDLE(0x7777u)));
     EXPECT_FALSE(SetEvent(HANDLE(0x7777u)));
     HANDLE e = CreateEventW(nullptr, TRUE, TRUE, nullptr);

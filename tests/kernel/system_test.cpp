@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(SystemTest, OemInfoIsTheDeviceNameAndRespectsTheBufferSize) {
 
     // 17 characters need 36 bytes with the terminator.
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 34, buffer, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
     EXPECT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, 36, buffer, 0));
 
     device().Faults().FailNext("system.oeminfo");
@@ -55,7 +56,7 @@ TEST_F(SystemTest, ProcessSnapshotListsRunningProgramsWithTheirFileNames) {
     std::vector<std::pair<std::u16string, DWORD>> seen;
     for (BOOL ok = Process32First(snap, &entry); ok; ok = Process32Next(snap, &entry))
         seen.emplace_back(entry.szExeFile, entry.th32ProcessID);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_LAST_ERROR(ERROR_NO_MORE_FILES);
     EXPECT_TRUE(CloseToolhelp32Snapshot(snap));
 
     // The kernel, the shell started at boot, then the program.
@@ -96,10 +97,10 @@ TEST_F(LocalMemoryTest, LocalBlocksAreTheDevicesAndFreedOnce) {
     EXPECT_EQ(LocalFree(block), nullptr);
     int onTheStack = 0;
     EXPECT_EQ(LocalFree(&onTheStack), &onTheStack) << "not a block of the device";
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     device().Faults().FailNext(ce::fault::kAlloc);
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 8), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_LAST_ERROR(ERROR_NOT_ENOUGH_MEMORY);
 }
 
 }  // namespace

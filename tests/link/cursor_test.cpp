@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "platform/probe/screen_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -17,14 +18,8 @@ using ce::testing::DeviceTest;
 
 const std::u16string kTray = u"\\Program Files\\Wanderpad\\TarnbitTray.exe";
 
-class CursorTest : public DeviceTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+class CursorTest : public ce::testing::ScreenSizeTest<DeviceTest> {
 protected:
-    ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = GetParam().first;
-        c.screenHeight = GetParam().second;
-        return c;
-    }
     void SetUp() override {
         DeviceTest::SetUp();
         InstallModule("TarnbitTray.exe", kTray);
@@ -348,17 +343,15 @@ TEST_P(CursorTest, DrawingsFromTwoThreadsNeverOverlap) {
     MoveTo(0, 0);
     std::vector<COLORREF> after = Screen();
     SIZE s = ce::probe::ScreenSize();
-    for (int y = 0; y < s.cy; ++y)
-        for (int x = 0; x < s.cx; ++x)
-            if (x >= width_ || y >= height_)
+    for (int y = 0; y < s.cy; ++y) {
+        for (int x = 0; x < s.cx; ++x) {
+            if (x >= width_ || y >= height_) {
                 ASSERT_EQ(after[y * s.cx + x], before[y * s.cx + x]) << "a trace at " << x << "," << y;
+            }
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CursorTest,
-                         ::testing::Values(std::make_pair(240, 320), std::make_pair(480, 640)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, CursorTest, ce::testing::PortraitScreens(), ce::testing::ScreenName);
 
 }  // namespace

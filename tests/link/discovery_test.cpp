@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include "platform/registry/reg_file.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -31,8 +30,7 @@ protected:
         SelectedMouse = nullptr;
     }
     void Tree(const std::string& body) {
-        auto result = ce::ImportRegText(device().Registry(), "REGEDIT4\n\n" + body, "stack.reg");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(ImportReg("REGEDIT4\n\n" + body, "stack.reg"));
     }
     static std::string Key(const std::string& profile, const std::string& name) {
         return "[HKEY_LOCAL_MACHINE\\software\\microsoft\\bluetooth\\device\\" + profile + "\\" + name +
@@ -174,7 +172,9 @@ TEST_F(DiscoveryTest, ServiceIdsParseOnlyInTheirBracedForm) {
 
 LONG CheckSdp(DWORD, const PairedDevice* device) {
     visited.push_back(*device);
-    if (device->sdp_record) EXPECT_EQ(device->sdp_record[2], 0x35);
+    if (device->sdp_record) {
+        EXPECT_EQ(device->sdp_record[2], 0x35);
+    }
     return 1;
 }
 

@@ -5,9 +5,7 @@
 #include <regex>
 
 #include "platform/bluetooth/bluetooth_probe.h"
-#include "platform/filesys/object_store.h"
 #include "platform/probe/message_box_probe.h"
-#include "platform/registry/reg_file.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -22,13 +20,12 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         InstallModule("TarnbitTray.exe", kTray);
-        ASSERT_TRUE(device().Store().PutFile(u"\\wanderpad.dgb", ""));
+        ASSERT_TRUE(PutDeviceFile(u"\\wanderpad.dgb", ""));
         // Auto-start: service starts while the program starts.
         Registry("[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad\\ShowTray]\n\"NumVal\"=dword:00000001\n");
     }
     void Registry(const std::string& body) {
-        auto result = ce::ImportRegText(device().Registry(), "REGEDIT4\n\n" + body, "test.reg");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(ImportReg("REGEDIT4\n\n" + body, "test.reg"));
     }
     void ReadyMouse() {
         bt::SetRadioMode(1);
@@ -41,7 +38,7 @@ protected:
         ce::probe::RunFor(runMs);
         return pid;
     }
-    std::string Log() { return device().Store().ReadAll(u"\\tarnbit.txt").value_or(""); }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
     size_t Count(const std::string& text) {
         std::string log = Log();
         size_t n = 0;
@@ -90,7 +87,7 @@ TEST_F(LinkTest, BluetoothThatNeverComesOnGivesUpAfterTwentyFiveSeconds) {
         SCOPED_TRACE(c.answer == IDOK ? "OK" : "Cancel");
         Reboot({});
         InstallModule("TarnbitTray.exe", kTray);
-        ASSERT_TRUE(device().Store().PutFile(u"\\wanderpad.dgb", ""));
+        ASSERT_TRUE(PutDeviceFile(u"\\wanderpad.dgb", ""));
         Registry("[HKEY_LOCAL_MACHINE\\Software\\Halvern\\Wanderpad\\ShowTray]\n\"NumVal\"=dword:00000001\n");
         bt::SetRadioMode(0);
         bt::FailSwitchOn(1000);

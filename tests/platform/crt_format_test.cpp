@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -11,6 +13,25 @@
 
 #include "platform/crt/wformat.h"
 #include "windows.h"
+
+// The largest single allocation made while watched, so a test can show that formatting
+// holds no more than the buffer it was given.
+namespace {
+thread_local bool g_watchAllocations = false;
+thread_local size_t g_largestAllocation = 0;
+}  // namespace
+
+[[gnu::noinline]] void* operator new(size_t size) {
+    if (g_watchAllocations && size > g_largestAllocation) g_largestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -273,6 +294,66 @@ TEST(CrtPrintf, FormattingLeavesTheCallersArgumentListAlone) {
     FormatTwice(&first, &second, TEXT("%d %s %f"), 12, TEXT("ab"), 0.5);
     EXPECT_EQ(first, u"12 ab 0.500000");
     EXPECT_EQ(second, first);
+}
+
+}  // namespace
+
+namespace {
+
+// Width, precision and float digits far beyond the buffer: the text is cut where the buffer
+// ends, and nothing the size of the whole output is ever held.
+TEST(CrtPrintf, HugeWidthsAndPrecisionsCostNoMoreThanTheBuffer) {
+    struct Case {
+        const char16_t* format;
+        const char16_t* expected;  // the first characters
+    };
+    const Case cases[] = {
+        {u"%10000000d", u"          "},       {u"%-10000000d|", u"7         "},
+        {u"%.10000000d", u"0000000000"},      {u"%010000000d", u"0000000000"},
+        {u"%.10000000x", u"0000000000"},      {u"%#.10000000o", u"0000000000"},
+        {u"%.10000000f", u"7.00000000"},      {u"%.10000000e", u"7.00000000"},
+        {u"%#.10000000g", u"7.00000000"},     {u"%10000000.3f", u"          "},
+        {u"%.10000000a", u"0x1.c00000"},      {u"%10000000s", u"          "},
+    };
+    for (const Case& c : cases) {
+        const bool isFloat = std::u16string_view(c.format).find_first_of(u"feEga") != std::u16string_view::npos &&
+                             std::u16string_view(c.format).find(u's') == std::u16string_view::npos;
+        WCHAR small[16];
+        std::vector<WCHAR> wide(1100, u'#');
+        g_largestAllocation = 0;
+        g_watchAllocations = true;
+        const int cut = isFloat ? swprintf(small, 16, c.format, 7.0)
+                        : std::u16string_view(c.format).find(u's') != std::u16string_view::npos
+                            ? swprintf(small, 16, c.format, u"7")
+                            : swprintf(small, 16, c.format, 7);
+        const int stored = isFloat ? wsprintfW(wide.data(), c.format, 7.0)
+                           : std::u16string_view(c.format).find(u's') != std::u16string_view::npos
+                               ? wsprintfW(wide.data(), c.format, u"7")
+                               : wsprintfW(wide.data(), c.format, 7);
+        g_watchAllocations = false;
+        EXPECT_LT(g_largestAllocation, size_t{1} << 20) << std::string(c.format, c.format + 12).c_str();
+        EXPECT_EQ(cut, -1);
+        EXPECT_EQ(std::u16string(small).substr(0, 10), c.expected);
+        EXPECT_EQ(stored, 1023);
+        EXPECT_EQ(std::u16string(wide.data()).size(), 1023u);
+        EXPECT_EQ(std::u16string(wide.data()).substr(0, 10), c.expected);
+    }
+}
+
+// Past the host's precision the digits still come out right: zeros in the places of the
+// fraction that a double cannot have, the exponent after them.
+TEST(CrtPrintf, PrecisionBeyondTheHostsDigitsEndsWithItsExponent) {
+    std::vector<WCHAR> out(30100);
+    ASSERT_EQ(swprintf(out.data(), out.size(), u"%.30000e", 1.5), 30000 + 7);
+    const std::u16string text(out.data());
+    EXPECT_EQ(text.substr(0, 3), u"1.5");
+    EXPECT_EQ(text.find_first_not_of(u'0', 3), 30002u);
+    EXPECT_EQ(text.substr(30002), u"e+000");
+    ASSERT_EQ(swprintf(out.data(), out.size(), u"%.30000f", 0.25), 30002);
+    EXPECT_EQ(std::u16string(out.data()).substr(0, 4), u"0.25");
+    EXPECT_EQ(std::u16string(out.data()).back(), u'0');
+    ASSERT_EQ(swprintf(out.data(), out.size(), u"%.30000g", 0.25), 4);
+    EXPECT_EQ(std::u16string(out.data()), u"0.25");
 }
 
 }  // namespace

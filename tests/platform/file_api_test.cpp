@@ -14,6 +14,7 @@
 
 #include "platform/filesys/object_store.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
 #include "windows.h"
 
 namespace {
@@ -63,8 +64,6 @@ protected:
 
     fs::path top_;
 };
-
-#define EXPECT_LAST_ERROR(code) EXPECT_EQ(GetLastError(), static_cast<DWORD>(code))
 
 // --- CreateFileW --------------------------------------------------------------------------
 
@@ -404,7 +403,7 @@ std::vector<std::u16string> FindAll(const WCHAR* pattern, DWORD* firstError = nu
     }
     do names.emplace_back(data.cFileName);
     while (FindNextFileW(h, &data));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_LAST_ERROR(ERROR_NO_MORE_FILES);
     EXPECT_TRUE(FindClose(h));
     return names;
 }

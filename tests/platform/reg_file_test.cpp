@@ -10,6 +10,7 @@
 
 #include "ce/registry.h"
 #include "platform/registry/hive.h"
+#include "platform/registry/text_codec.h"
 
 namespace {
 
@@ -248,6 +249,50 @@ TEST(RegFileExport, NamesNoRootIsAnErrorAndAMissingKeyGivesTheHeaderAlone) {
     ce::Hive hive{{}};
     EXPECT_THROW(ce::ExportRegText(hive, u"HKEY_NOWHERE\\X"), std::invalid_argument);
     EXPECT_EQ(ce::ExportRegText(hive, u"HKLM\\Missing"), "Windows Registry Editor Version 5.00\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Names and text that begin with what UTF-16 could take for a byte-order mark are stored as
+// written: they open again, enumerate, and survive an export and an import unchanged.
+TEST(RegNames, ByteOrderMarkCharactersAreKeptEverywhere) {
+    const std::u16string names[] = {u"\uFFFEab", u"\uFEFFcd", u"\uFEFF", u"\uFEFF\uFEFFx", u"\uFFFE\uFEFF",
+                                    u"tail\uFEFF"};
+    ce::Hive hive{{}};
+    const std::u16string base = u"HKLM\\Software\\Marks";
+    for (const std::u16string& name : names) {
+        ASSERT_TRUE(hive.SetValueAt(base + u"\\" + name, u"\uFEFFname", REG_SZ, WideZ(u"\uFFFEdata")))
+            << ce::regtext::ToUtf8(name);
+        ASSERT_TRUE(hive.SetValueAt(base, name, REG_DWORD, Bytes{1, 0, 0, 0}));
+    }
+    auto check = [&](ce::Hive& h, const char* where) {
+        std::optional<ce::Hive::KeyId> marks = h.OpenPath(base);
+        ASSERT_TRUE(marks) << where;
+        EXPECT_EQ(h.SubkeyNames(*marks), std::vector<std::u16string>(std::begin(names), std::end(names))) << where;
+        std::vector<ce::RegValue> values = h.Values(*marks);
+        ASSERT_EQ(values.size(), std::size(names)) << where;
+        for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i].name, names[i]) << where << " " << i;
+        for (const std::u16string& name : names) {
+            std::optional<ce::Hive::KeyId> key = h.OpenPath(base + u"\\" + name);
+            ASSERT_TRUE(key) << where << " " << ce::regtext::ToUtf8(name);
+            std::vector<ce::RegValue> inner = h.Values(*key);
+            ASSERT_EQ(inner.size(), 1u) << where;
+            EXPECT_EQ(inner[0].name, u"\uFEFFname") << where;
+            EXPECT_EQ(inner[0].data, WideZ(u"\uFFFEdata")) << where;
+            EXPECT_EQ(h.GetStringAt(base + u"\\" + name, u"\uFEFFNAME"), u"\uFFFEdata") << where;
+            EXPECT_EQ(h.GetDwordAt(base, name), 1u) << where;
+        }
+    };
+    check(hive, "stored");
+    std::string text = ce::ExportRegText(hive, base);
+    ce::Hive copy{{}};
+    ce::RegImportResult r = ce::ImportRegText(copy, text, "marks.reg");
+    ASSERT_TRUE(r) << r.error;
+    check(copy, "imported");
+    EXPECT_EQ(ce::ExportRegText(copy, base), text);
+    EXPECT_EQ(copy.Dump(base), hive.Dump(base));
 }
 
 }  // namespace

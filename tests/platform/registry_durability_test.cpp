@@ -190,6 +190,49 @@ std::string MakeDamagedHive(const fs::path& file) {
     return "is damaged";
 }
 
+void RunSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+void MakeBluetoothTree(const fs::path& file) {
+    ce::Hive hive(file);
+    hive.SetDwordAt(u"HKLM\\Software\\Microsoft\\Bluetooth\\Radio", u"On", 1);
+    hive.SetDwordAt(u"HKLM\\Software\\Halvern", u"v", 2);
+}
+
+// The name index of the keys is swapped for one built from a copy in which (Microsoft,
+// "bluetooth") leads to key 0, the unseen parent of the roots. Every page is still in use
+// and every b-tree well formed; only the index disagrees with its table.
+std::string MakeDamagedIndex(const fs::path& file) {
+    MakeBluetoothTree(file);
+    RunSql(file,
+           "CREATE TABLE copy(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+           " lname TEXT NOT NULL, class TEXT NOT NULL DEFAULT '');"
+           "INSERT INTO copy SELECT * FROM keys;"
+           "UPDATE copy SET id = 0 WHERE lname = 'bluetooth';"
+           "CREATE UNIQUE INDEX copy_by_name ON copy(parent, lname);");
+    RunSql(file,
+           "PRAGMA writable_schema = ON;"
+           "UPDATE sqlite_schema SET rootpage = (SELECT rootpage FROM sqlite_schema WHERE name = 'copy_by_name')"
+           " + (SELECT rootpage FROM sqlite_schema WHERE name = 'keys_by_name') - rootpage"
+           " WHERE name IN ('keys_by_name', 'copy_by_name');");
+    return "is damaged";
+}
+
+// A key whose parent is its own child: each row is sound, the tree is a cycle.
+std::string MakeCyclicTree(const fs::path& file) {
+    MakeBluetoothTree(file);
+    RunSql(file,
+           "UPDATE keys SET parent = (SELECT id FROM keys WHERE lname = 'bluetooth')"
+           " WHERE lname = 'microsoft';");
+    return "is damaged";
+}
+
 std::string MakeNewerFormat(const fs::path& file) {
     { ce::Hive hive(file); }
     sqlite3* db = nullptr;
@@ -220,7 +263,9 @@ TEST_P(HiveBadFile, IsRefusedByNameAndLeftUntouched) {
 INSTANTIATE_TEST_SUITE_P(Files, HiveBadFile,
                          ::testing::Values(BadFile{"foreign", MakeForeignDatabase},
                                            BadFile{"text", MakeTextFile}, BadFile{"damaged", MakeDamagedHive},
-                                           BadFile{"newer", MakeNewerFormat}),
+                                           BadFile{"newer", MakeNewerFormat},
+                                           BadFile{"damaged_index", MakeDamagedIndex},
+                                           BadFile{"cyclic_tree", MakeCyclicTree}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(HiveFile, AFolderThatCannotHoldTheFileIsRefusedByName) {

@@ -133,6 +133,34 @@ TEST_F(RegistryTest, KeyNamesIgnoreCaseKeepTheFirstSpellingAndAcceptALeadingBack
     RegCloseKey(software);
 }
 
+// The hive stores names folded by its own rule, which its files depend on; where that rule
+// and the runtime's towlower part ways, the hive's decides.
+TEST_F(RegistryTest, KeyNamesFoldByTheHivesStoredRule) {
+    struct Case {
+        const char16_t* created;
+        const char16_t* opened;
+        bool same;
+    };
+    const Case cases[] = {
+        {u"\u00C9t\u00E9", u"\u00E9T\u00C9", true},  // Latin-1
+        {u"\u0141\u0179", u"\u0142\u017A", true},    // Latin Extended-A
+        {u"\u0416", u"\u0436", true},                // Cyrillic
+        {u"\u03AA", u"\u03CA", true},                // Greek with dialytika
+        {u"\uFF21", u"\uFF41", true},                // full-width Latin
+        {u"\u0130", u"i", false},                    // dotted capital I stays itself
+        {u"\u0386", u"\u03AC", false},               // Greek with tonos
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.created[0]));
+        const std::u16string path = std::u16string(u"Software\\Fold\\") + c.created;
+        RegCloseKey(Create(path.c_str()));
+        HKEY key = nullptr;
+        const std::u16string other = std::u16string(u"Software\\Fold\\") + c.opened;
+        EXPECT_EQ(Open(other.c_str(), &key) == ERROR_SUCCESS, c.same);
+        if (key) RegCloseKey(key);
+    }
+}
+
 TEST_F(RegistryTest, ValueNamesIgnoreCaseAndKeepTheFirstSpellingAndPlace) {
     HKEY key = Create(u"Software\\V");
     Set(key, u"Param", REG_SZ, Wide(std::u16string(u"a\0", 2)));
@@ -311,7 +339,9 @@ TEST_F(RegistryTest, InvalidHandlesAreRefusedByEveryFunction) {
                                    nullptr, nullptr, nullptr),
                   ERROR_INVALID_HANDLE);
         EXPECT_EQ(RegFlushKey(key), ERROR_INVALID_HANDLE);
-        if (key != HKEY(static_cast<uint32_t>(event))) EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+        if (key != HKEY(static_cast<uint32_t>(event))) {
+            EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+        }
     }
     EXPECT_EQ(RegCloseKey(HKEY(static_cast<uint32_t>(event))), ERROR_INVALID_HANDLE)
         << "an event is not a key";

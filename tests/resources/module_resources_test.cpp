@@ -9,6 +9,8 @@
 
 #include "platform/gdi/icon.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/screen_size.h"
 #include "tools/artgen/artwork.h"
 
 namespace {
@@ -30,7 +32,7 @@ protected:
         return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
     }
 
-    HMODULE module;
+    HMODULE module{};
 };
 
 TEST_F(ModuleResourcesTest, FindsResourcesByOrdinalOrNameInAnyCase) {
@@ -75,7 +77,7 @@ TEST_F(ModuleResourcesTest, ReportsWhatIsMissing) {
     for (const auto& c : cases) {
         SetLastError(0);
         EXPECT_FALSE(FindResourceW(c.in, c.name, c.type));
-        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_LAST_ERROR(c.error);
     }
 }
 
@@ -86,12 +88,12 @@ TEST_F(ModuleResourcesTest, AResourceHandleDiesWithItsModule) {
     HMODULE other = LoadLibraryW(TEXT("mathlib.dll"));
     ASSERT_TRUE(other);
     EXPECT_EQ(SizeofResource(other, found), 0u);  // not that module's resource
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
 
     ASSERT_TRUE(FreeLibrary(module));
     SetLastError(0);
     EXPECT_EQ(SizeofResource(nullptr, found), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     EXPECT_FALSE(LoadResource(nullptr, found));
 }
 
@@ -130,7 +132,7 @@ TEST_F(ModuleResourcesTest, LoadStringWithCapacityZeroGivesAPointerIntoTheModule
     ASSERT_TRUE(text);
     EXPECT_EQ(std::u16string(text, 35), u"A string longer than a small buffer");
     EXPECT_EQ(LoadStringW(module, 1, nullptr, 10), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(ModuleResourcesTest, AMalformedResourceSectionIsRefusedAndTheLibraryStillWorks) {
@@ -139,7 +141,7 @@ TEST_F(ModuleResourcesTest, AMalformedResourceSectionIsRefusedAndTheLibraryStill
     ASSERT_TRUE(bad);
     for (int attempt = 0; attempt < 2; ++attempt) {  // refused once, and stays refused
         EXPECT_FALSE(FindResourceW(bad, MAKEINTRESOURCE(1), RT_RCDATA));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+        EXPECT_LAST_ERROR(ERROR_RESOURCE_DATA_NOT_FOUND);
     }
     WCHAR buffer[8] = u"xxxxxxx";
     EXPECT_EQ(LoadStringW(bad, 1, buffer, 8), 0);
@@ -153,7 +155,7 @@ TEST_F(ModuleResourcesTest, AMalformedResourceSectionIsRefusedAndTheLibraryStill
     HMODULE plain = LoadLibraryW(TEXT("mathlib.dll"));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(FindResourceW(plain, MAKEINTRESOURCE(1), RT_RCDATA));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_RESOURCE_DATA_NOT_FOUND);
 }
 
 // --- Icons ------------------------------------------------------------------------------
@@ -180,10 +182,7 @@ struct Screen {
 class IconSizeTest : public DeviceTest, public testing::WithParamInterface<Screen> {
 protected:
     ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = GetParam().width;
-        c.screenHeight = GetParam().height;
-        return c;
+        return ce::testing::WithScreen(GetParam().width, GetParam().height);
     }
 };
 
@@ -241,11 +240,11 @@ TEST_F(ModuleResourcesTest, IconsByNameOrSizeAndTheSystemIcon) {
     EXPECT_FALSE(LoadIconW(nullptr, MAKEINTRESOURCE(4242)));
 
     EXPECT_FALSE(LoadIconW(module, MAKEINTRESOURCE(102)));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_RESOURCE_NAME_NOT_FOUND);
 
     EXPECT_TRUE(DestroyIcon(named));
     EXPECT_FALSE(DestroyIcon(named));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     EXPECT_FALSE(DestroyIcon(HICON(module.value)));  // a module is not an icon
 }
 

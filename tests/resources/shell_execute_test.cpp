@@ -9,6 +9,7 @@
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/last_error.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(ShellExecuteTest, FailuresReportTheDevicesErrorsAndStartNothing) {
         info.fMask = SEE_MASK_NOCLOSEPROCESS;
         SetLastError(0);
         EXPECT_FALSE(ShellExecuteEx(&info));
-        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_LAST_ERROR(c.error);
         EXPECT_EQ(static_cast<uint32_t>(info.hInstApp), c.hInstApp);
         EXPECT_FALSE(info.hProcess);
         ce::TraceEvent launch = LastLaunch();
@@ -175,7 +176,7 @@ TEST_F(ShellExecuteTest, AnAssociationMayNameTheClassAndAMissingProgram) {
     SetDefault(u"htmlfile\\Shell\\Open\\Command", u"\"\\Windows\\gone.exe\" %1");
     SHELLEXECUTEINFO missing = Info(TEXT("\\My Documents\\page.html"));
     EXPECT_FALSE(ShellExecuteEx(&missing));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(static_cast<uint32_t>(missing.hInstApp), static_cast<uint32_t>(SE_ERR_FNF));
 }
 
@@ -187,11 +188,11 @@ TEST_F(ShellExecuteTest, ARecordOfTheWrongSizeIsRefused) {
         info.cbSize = size;
         SetLastError(0);
         EXPECT_FALSE(ShellExecuteEx(&info));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
         EXPECT_FALSE(Ok(LastLaunch()));
     }
     EXPECT_FALSE(ShellExecuteEx(nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(device().TraceLog().EventsNamed("launch").size(), 5u);
     EXPECT_EQ(device().TraceLog().EventsNamed("process").size(), started);  // nothing started
 }

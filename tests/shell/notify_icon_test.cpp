@@ -2,6 +2,8 @@
 #include <cstddef>
 
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/last_error.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ TEST_F(ShellTest, BadRequestsFailAndChangeNothing) {
     for (Case c : cases) {
         SetLastError(0);
         EXPECT_FALSE(Shell_NotifyIcon(c.message, c.nullData ? nullptr : &c.data)) << c.what;
-        EXPECT_EQ(GetLastError(), c.error) << c.what;
+        EXPECT_LAST_ERROR(c.error) << c.what;
     }
     auto icons = ce::probe::NotifyIcons();
     ASSERT_EQ(icons.size(), 1u);
@@ -104,15 +106,7 @@ TEST_F(ShellTest, BadRequestsFailAndChangeNothing) {
     EXPECT_EQ(icons[0].tip, u"Tip");
 }
 
-class ScreensTest : public ShellTest, public ::testing::WithParamInterface<std::pair<int, int>> {
-protected:
-    ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = GetParam().first;
-        c.screenHeight = GetParam().second;
-        return c;
-    }
-};
+using ScreensTest = ce::testing::ScreenSizeTest<ShellTest>;
 
 TEST_P(ScreensTest, ATapOnAnIconPostsDownThenUpToItsOwner) {
     NOTIFYICONDATA first = Data(11), second = Data(12);
@@ -162,12 +156,7 @@ TEST_P(ScreensTest, TheIconIsPaintedFromItsPixels) {
     EXPECT_GT(bar, (r.right - r.left) * (r.bottom - r.top) - painted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreensTest,
-                         ::testing::Values(std::make_pair(240, 320), std::make_pair(480, 640)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensTest, ce::testing::PortraitScreens(), ce::testing::ScreenName);
 
 class NoTaskbarTest : public ShellTest {
 protected:

@@ -15,6 +15,7 @@
 #include "platform/shell/taskbar.h"
 #include "platform/shell/today.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/stylus.h"
 
 namespace shell_test {
 
@@ -57,7 +58,7 @@ protected:
 
     static int Width() { return GetSystemMetrics(SM_CXSCREEN); }
     static int Height() { return GetSystemMetrics(SM_CYSCREEN); }
-    static DWORD Abs(int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); }
+    static DWORD Abs(int p, int size) { return ce::testing::AbsoluteCoordinate(p, size); }
     static void Down(int x, int y) {
         mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, Abs(x, Width()),
                     Abs(y, Height()), 0, 0);
@@ -99,7 +100,7 @@ protected:
     }
     static int Scale() { return Width() >= 480 || Height() >= 480 ? 2 : 1; }
 
-    HWND owner_;
+    HWND owner_{};
 };
 
 }  // namespace shell_test

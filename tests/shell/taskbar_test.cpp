@@ -1,18 +1,13 @@
 // The taskbar's place on the screen, the Start menu's way to Settings, and the Today screen.
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
 using shell_test::ShellTest;
 
-class TaskbarTest : public ShellTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+class TaskbarTest : public ce::testing::ScreenSizeTest<ShellTest> {
 protected:
-    ce::DeviceConfig Config() override {
-        ce::DeviceConfig c;
-        c.screenWidth = GetParam().first;
-        c.screenHeight = GetParam().second;
-        return c;
-    }
     static HWND Bar() { return FindWindowW(ce::kTaskbarClass, nullptr); }
     static HWND Menu() { return FindWindowW(ce::kStartMenuClass, ce::kStartMenuTitle); }
     static RECT RectOf(HWND h) {
@@ -114,11 +109,6 @@ TEST_P(TaskbarTest, TheOwnerRowLightsWhileTappedAndIsTraced) {
     EXPECT_EQ(ce::probe::ScreenPixel(100, 100), ce::kDesktopColour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TaskbarTest,
-                         ::testing::Values(std::make_pair(240, 320), std::make_pair(480, 640)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, TaskbarTest, ce::testing::PortraitScreens(), ce::testing::ScreenName);
 
 }  // namespace

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/device.h"
 #include "platform/probe/probe.h"
@@ -25,6 +29,19 @@ protected:
     // Copies a module built by the project (a file in the build's modules folder) into the
     // device's object store.
     void InstallModule(const std::string& builtFile, const std::u16string& devicePath);
+
+    // The device as a suite of the product sees it from outside: .reg text applied to the
+    // registry (failing with the importer's message), files of the object store by device
+    // path, and the processes that run.
+    ::testing::AssertionResult ImportReg(std::string_view text, std::string_view sourceName = "test.reg");
+    std::optional<std::string> ReadDeviceFile(const std::u16string& devicePath);
+    bool PutDeviceFile(const std::u16string& devicePath, std::string_view bytes);
+    bool DeviceFileExists(const std::u16string& devicePath);
+    int CountProcesses(std::u16string_view exeName);
+    // Starts a thread running `body` in a process already running; false when there is none.
+    bool StartThreadIn(uint32_t processId, std::function<uint32_t()> body);
+    // Makes `devicePath` a program of the device whose main body is `program`.
+    void RegisterProgram(const std::u16string& devicePath, std::function<int(const std::u16string&)> program);
 
 private:
     std::unique_ptr<Device> device_;

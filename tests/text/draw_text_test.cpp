@@ -2,6 +2,7 @@
 // wrapping, '&' prefixes, tabs, the end ellipsis, the background mode and clipping.
 #include <numeric>
 
+#include "tests/support/last_error.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -359,12 +360,12 @@ TEST_F(DrawTextTest, BadArgumentsFailWithoutDrawing) {
     RECT r{0, 0, 100, 20};
     SetLastError(0);
     EXPECT_EQ(DrawTextW(dc(), u"x", -1, nullptr, 0), 0);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(DrawTextW(dc(), nullptr, 3, &r, 0), 0);
     EXPECT_EQ(DrawTextW(dc(), u"x", -2, &r, 0), 0);
     SetLastError(0);
     EXPECT_EQ(DrawTextW(HDC(0x7FF0), u"x", -1, &r, 0), 0);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     EXPECT_EQ(DrawTextW(dc(), u"", -1, &r, DT_CALCRECT), 0);
     EXPECT_EQ(r.right, 0);
     EXPECT_EQ(r.bottom, 0);
@@ -380,8 +381,8 @@ TEST_F(DrawTextTest, BadArgumentsFailWithoutDrawing) {
 namespace {
 
 struct SharedFontJob {
-    HFONT font;
-    std::vector<uint32_t> pixels;
+    HFONT font{};
+    std::vector<uint32_t> pixels{};
     LONG width = 0;
 };
 
@@ -404,7 +405,7 @@ DWORD WINAPI DrawWithSharedFont(LPVOID parameter) {
 TEST_F(TextTest, OneFontDrawsTheSameOnTwoThreadsAtOnce) {
     LOGFONTW r = Request(u"Tahoma", -14);
     HFONT f = CreateFontIndirectW(&r);
-    SharedFontJob there{f}, here{f};
+    SharedFontJob there{.font = f}, here{.font = f};
     HANDLE thread = CreateThread(nullptr, 0, DrawWithSharedFont, &there, 0, nullptr);
     ASSERT_TRUE(thread);
     DrawWithSharedFont(&here);

@@ -1,6 +1,7 @@
 // ExtTextOutW and TextOutW: the opaque rectangle, clipping to it and to what of a window
 // shows on the screen, explicit advances, and the text colour.
 #include "tests/gdi/gdi_fixture.h"
+#include "tests/support/last_error.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST_F(TextTest, TextOutDrawsTheCellAtItsPointInTheTextColour) {
     SetLastError(0);
     EXPECT_FALSE(TextOutW(c.dc(), 0, 0, u"x", -1));
     EXPECT_FALSE(ExtTextOutW(c.dc(), 0, 0, 0, nullptr, nullptr, 2, nullptr));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(TextTest, UnderlineAndStrikeOutSpanTheText) {

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/font_files.h"
 #include "platform/kernel/device.h"
+#include "tests/support/last_error.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(TextTest, AFontIsNotDeletedWhileAContextHoldsIt) {
     ASSERT_TRUE(f);
     HGDIOBJ old = SelectObject(c.dc(), f);
     EXPECT_FALSE(DeleteObject(f));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Metrics(c.dc()).tmHeight - Metrics(c.dc()).tmInternalLeading, 12);  // still usable
     SelectObject(c.dc(), old);
     EXPECT_TRUE(DeleteObject(f));
@@ -206,13 +207,13 @@ TEST_F(TextTest, WithoutAFontFileCreationFailsAndSaysWhy) {
     LOGFONTW r = Request(u"Tahoma", -12);
     SetLastError(0);
     EXPECT_FALSE(CreateFontIndirectW(&r));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_LAST_ERROR(ERROR_FILE_NOT_FOUND);
     HFONT next = CreateFontIndirectW(&r);  // the fault was for one call
     EXPECT_TRUE(next);
     DeleteObject(next);
     SetLastError(0);
     EXPECT_FALSE(CreateFontIndirectW(nullptr));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
 }
 
 TEST(FontFiles, AFileIsLookedForInItsFolderThenAnywhereBelowTheRoot) {

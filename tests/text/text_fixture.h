@@ -109,8 +109,8 @@ public:
     HFONT font() const { return font_; }
 
 private:
-    HDC dc_;
-    HFONT font_;
+    HDC dc_{};
+    HFONT font_{};
     HGDIOBJ old_{};
 };
 

@@ -1,6 +1,8 @@
 #include "tools/handheld/expectations.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
@@ -118,16 +120,41 @@ std::string CheckTrace(const Step& step, const std::vector<ce::TraceEvent>& even
     return why;
 }
 
+std::vector<uint32_t> FindWindows(const Step& step) {
+    auto& ws = ce::Gwes();
+    auto lock = ws.Lock();
+    std::vector<uint32_t> found;
+    for (auto& [handle, w] : ws.windows) {
+        if (w->destroying) continue;
+        if (step.byId) {
+            if (w->IsChild() && w->id == step.controlId) found.push_back(handle);
+            continue;
+        }
+        std::u16string key = step.byClass ? (w->cls ? w->cls->name : u"") : w->title;
+        if (key == step.name) found.push_back(handle);
+    }
+    return found;
+}
+
+std::string WindowName(const Step& step) {
+    if (step.byId) return "id " + std::to_string(step.controlId);
+    return (step.byClass ? "class " : "") + ("\"" + Utf8(step.name) + "\"");
+}
+
 std::string CheckWindow(const Step& step) {
+    std::vector<uint32_t> handles = FindWindows(step);
+    // A check box's state is asked of the box itself, outside the window system's lock.
+    std::map<uint32_t, LRESULT> checks;
+    bool asksCheck = std::any_of(step.checks.begin(), step.checks.end(),
+                                 [](const Check& c) { return c.what == "checked" || c.what == "unchecked"; });
+    if (asksCheck)
+        for (uint32_t h : handles) checks[h] = SendMessageW(HWND(h), BM_GETCHECK, 0, 0);
     auto& ws = ce::Gwes();
     auto lock = ws.Lock();
     std::vector<std::shared_ptr<ce::Window>> found;
-    for (auto& [handle, w] : ws.windows) {
-        if (w->destroying) continue;
-        std::u16string key = step.byClass ? (w->cls ? w->cls->name : u"") : w->title;
-        if (key == step.name) found.push_back(w);
-    }
-    std::string who = (step.byClass ? "class " : "") + ("\"" + Utf8(step.name) + "\"");
+    for (uint32_t h : handles)
+        if (auto w = ws.Find(h)) found.push_back(w);
+    std::string who = WindowName(step);
     for (const Check& c : step.checks) {
         if (c.what == "count" && static_cast<int64_t>(found.size()) != c.count)
             return std::to_string(found.size()) + " windows of " + who + ", not " + std::to_string(c.count);
@@ -144,10 +171,13 @@ std::string CheckWindow(const Step& step) {
         for (const Check& c : step.checks) {
             bool visible = ws.IsVisible(*w), enabled = ws.IsEnabled(*w);
             bool front = ws.TopLevelOf(w->handle) == ws.foreground;
+            bool checked = checks[w->handle] == BST_CHECKED;
             if (c.what == "visible" && !visible) why = "it is hidden";
             if (c.what == "hidden" && visible) why = "it is visible";
             if (c.what == "enabled" && !enabled) why = "it is disabled";
             if (c.what == "disabled" && enabled) why = "it is enabled";
+            if (c.what == "checked" && !checked) why = "it is not checked";
+            if (c.what == "unchecked" && checked) why = "it is checked";
             if (c.what == "text" && w->title != ce::Utf8ToUtf16(c.text))
                 why = "its text is \"" + Utf8(w->title) + "\"";
             if (c.what == "front" && !front) {
@@ -161,6 +191,23 @@ std::string CheckWindow(const Step& step) {
         if (why.empty()) return "";
     }
     return "the window of " + who + ": " + why;
+}
+
+std::optional<POINT> WindowCentre(const Step& step, std::string* why) {
+    std::vector<uint32_t> handles = FindWindows(step);
+    auto& ws = ce::Gwes();
+    auto lock = ws.Lock();
+    for (uint32_t h : ws.topLevel) {
+        // Front to back: the first visible window so named, or holding a control so named.
+        for (uint32_t candidate : handles) {
+            auto w = ws.Find(candidate);
+            if (!w || ws.TopLevelOf(candidate) != h || !ws.IsVisible(*w)) continue;
+            RECT r = ws.ScreenRect(*w);
+            return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+    }
+    *why = handles.empty() ? "no window of " + WindowName(step) : "the window of " + WindowName(step) + " is hidden";
+    return std::nullopt;
 }
 
 std::string CheckProcess(const Step& step) {

@@ -2,6 +2,10 @@
 // Each returns "" when it holds, else a line saying what was found instead.
 #pragma once
 
+#include <windows.h>
+
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@ namespace handheld {
 // expect no event and expect event ... count N (over the whole trace; the cursor stays).
 std::string CheckTrace(const Step& step, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor);
 std::string CheckWindow(const Step& step);
+// The centre of the frontmost visible window the step names, for a tap; nullopt with `why`.
+std::optional<POINT> WindowCentre(const Step& step, std::string* why);
 std::string CheckProcess(const Step& step);
 
 // Whether one event has the name and fields asked for (time aside).

@@ -6,6 +6,7 @@ const char* HelpText() {
     return R"(usage: handheld demo [--out DIR] [--image DIR]
        handheld run SCENARIO [--out DIR] [--image DIR] [--quiet]
        handheld check SCENARIO
+       handheld schema
        handheld --help
 
 The simulated Pocket PC handheld with Wanderpad installed, driven by a scenario.
@@ -16,6 +17,7 @@ The simulated Pocket PC handheld with Wanderpad installed, driven by a scenario.
                    fails or a step cannot be carried out (each said with its file:line),
                    2 when the scenario is malformed (nothing is run)
   check SCENARIO   only reads the scenario: exit 0 when it is well formed, else 2
+  schema           prints the trace's events and their fields as a markdown table
 
 options:
   --out DIR        where the run's output goes (default: handheld-out): trace.jsonl, the
@@ -103,7 +105,8 @@ expectations (each is checked when the run reaches it):
                                  VALUE: a number for dword, the text for sz, bytes
                                  01,a0,ff for binary, strings joined by | for multi_sz
   expect pixel X Y #RRGGBB       the screen's colour at a pixel
-PATTERN is an ECMAScript regular expression, searched for.
+PATTERN is an ECMAScript regular expression, searched for. NAME and FIELD are the trace's
+(handheld schema lists them); a value of a number field is a number, of a flag true or false.
 )";
 }
 

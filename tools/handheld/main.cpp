@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/probe/trace_schema.h"
 #include "tools/handheld/help.h"
 #include "tools/handheld/runner.h"
 #include "tools/handheld/scenario.h"
@@ -26,7 +27,8 @@ fs::path RunnerFolder() {
 
 int Usage() {
     std::fputs(
-        "usage: handheld demo | run SCENARIO [--out DIR] [--image DIR] [--quiet] | check SCENARIO | --help\n",
+        "usage: handheld demo | run SCENARIO [--out DIR] [--image DIR] [--quiet] | check SCENARIO | schema | "
+        "--help\n",
         stderr);
     return kMalformed;
 }
@@ -46,6 +48,11 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(handheld::HelpText(), stdout);
+        return 0;
+    }
+    if (command == "schema") {
+        if (argc != 2) return Usage();
+        std::fputs(ce::TraceSchemaMarkdown().c_str(), stdout);
         return 0;
     }
     fs::path scenarioFile;

@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include "platform/probe/trace.h"
+#include "platform/probe/trace_schema.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/reg_file.h"
 #include "tools/handheld/names.h"
+#include "tools/handheld/pattern.h"
 #include "tools/handheld/scenario.h"
 #include "tools/handheld/tokens.h"
 
@@ -25,6 +27,23 @@ struct ParseError {
 
 [[noreturn]] void Fail(std::string what) {
     throw ParseError{std::move(what)};
+}
+
+std::u16string Utf16(const std::string& s);
+
+// A window named by its title, its class (class=NAME) or, for a control, its id (id=N).
+void WindowSelector(const std::string& sel, Step& s) {
+    if (sel.rfind("class=", 0) == 0) {
+        s.byClass = true;
+        s.name = Utf16(sel.substr(6));
+    } else if (sel.rfind("id=", 0) == 0) {
+        int64_t id = 0;
+        if (!ParseInteger(sel.substr(3), 0, 0xFFFF, &id)) Fail("expected id=N (0 to 65535), got '" + sel + "'");
+        s.byId = true;
+        s.controlId = static_cast<uint32_t>(id);
+    } else {
+        s.name = Utf16(sel);
+    }
 }
 
 bool NeedsDevice(Verb v) {
@@ -244,14 +263,31 @@ void FieldsAndTime(Words& w, Step& s, bool allowCount) {
             f.key = word.substr(0, eq);
             f.value = word.substr(eq + 1);
             if (word[eq] == '~') {
-                try {
-                    f.pattern.emplace(f.value, std::regex::ECMAScript);
-                } catch (const std::regex_error& e) {
-                    Fail("bad pattern '" + f.value + "': " + e.what());
-                }
+                std::string why;
+                f.pattern = CompilePattern(f.value, std::regex::ECMAScript, &why);
+                if (!f.pattern) Fail("bad pattern '" + f.value + "': " + why);
             }
             s.fields.push_back(std::move(f));
         }
+    }
+}
+
+// The event and its fields are the trace schema's, and a value can be one of its field's:
+// a misspelt name would make an expectation that never holds (or, negated, never fails).
+void CheckAgainstSchema(const Step& s) {
+    const ce::TraceEventSpec* spec = ce::FindTraceEvent(s.label);
+    if (!spec) Fail("unknown event '" + s.label + "' (the events: " + ce::TraceEventNames() + ")");
+    for (const FieldMatch& m : s.fields) {
+        const ce::TraceFieldSpec* f = spec->Field(m.key);
+        if (!f)
+            Fail("the '" + s.label + "' event has no field '" + m.key + "' (its fields: " + spec->FieldNames() +
+                 ")");
+        if (m.pattern) continue;
+        int64_t n = 0;
+        if ((f->type == ce::TraceType::Number && !ParseInteger(m.value, INT64_MIN, INT64_MAX, &n)) ||
+            (f->type == ce::TraceType::Flag && m.value != "true" && m.value != "false"))
+            Fail("the field '" + m.key + "' of the '" + s.label + "' event is " + ce::TraceTypeName(f->type) +
+                 ", not '" + m.value + "'");
     }
 }
 
@@ -263,20 +299,16 @@ void ParseExpect(Words& w, Step& s) {
         s.verb = Verb::ExpectNoEvent;
         s.label = w.Take("an event name");
         FieldsAndTime(w, s, false);
+        CheckAgainstSchema(s);
         if (s.when.kind == TimeWindow::Kind::At) Fail("'expect no event' takes between or within, not at");
     } else if (what == "event") {
         s.verb = Verb::ExpectEvent;
         s.label = w.Take("an event name");
         FieldsAndTime(w, s, true);
+        CheckAgainstSchema(s);
     } else if (what == "window") {
         s.verb = Verb::ExpectWindow;
-        std::string sel = w.Take("a window title or class=NAME");
-        if (sel.rfind("class=", 0) == 0) {
-            s.byClass = true;
-            s.name = Utf16(sel.substr(6));
-        } else {
-            s.name = Utf16(sel);
-        }
+        WindowSelector(w.Take("a window title, class=NAME or id=N"), s);
         while (w.More()) {
             std::string word = w.Take("a window check");
             Check c;
@@ -289,12 +321,12 @@ void ParseExpect(Words& w, Step& s) {
                 if (!ParseInteger(word.substr(6), 0, 1000, &c.count))
                     Fail("expected count=N, got '" + word + "'");
             } else if (l == "exists" || l == "missing" || l == "visible" || l == "hidden" || l == "front" ||
-                       l == "enabled" || l == "disabled") {
+                       l == "enabled" || l == "disabled" || l == "checked" || l == "unchecked") {
                 c.what = l;
             } else {
                 Fail(
                     "expected a window check (exists, missing, visible, hidden, front, enabled, disabled, "
-                    "text=TEXT, count=N), got '" +
+                    "checked, unchecked, text=TEXT, count=N), got '" +
                     word + "'");
             }
             s.checks.push_back(std::move(c));
@@ -328,11 +360,9 @@ void ParseExpect(Words& w, Step& s) {
             if (w.TakeIf("count")) c.count = w.Int("a count", 0, 1000000);
         } else if (c.what == "matches") {
             c.text = w.Take("a pattern");
-            try {
-                c.pattern.emplace(c.text, std::regex::ECMAScript | std::regex::multiline);
-            } catch (const std::regex_error& e) {
-                Fail("bad pattern '" + c.text + "': " + e.what());
-            }
+            std::string why;
+            c.pattern = CompilePattern(c.text, std::regex::ECMAScript | std::regex::multiline, &why);
+            if (!c.pattern) Fail("bad pattern '" + c.text + "': " + why);
         }
         s.checks.push_back(std::move(c));
         w.End();
@@ -495,6 +525,13 @@ Step ParseLine(Words& w, int line) {
         w.End();
     } else if (verb == "mouse") {
         ParseMouse(w, s);
+    } else if (verb == "tap" && w.TakeIf("window")) {
+        s.verb = Verb::TapWindow;
+        WindowSelector(w.Take("a window title, class=NAME or id=N"), s);
+        int64_t hold = 50;
+        if (w.TakeIf("hold")) hold = w.Duration("a hold time");
+        s.numbers.push_back(hold);
+        w.End();
     } else if (verb == "tap") {
         s.verb = Verb::Tap;
         s.numbers.push_back(w.Int("x", 0, 4095));

@@ -190,6 +190,15 @@ std::string Runner::Online(const Step& step) {
             else
                 d.Faults().FailNext(step.label, static_cast<int>(step.numbers[0]));
             return "";
+        case Verb::TapWindow: {
+            std::string why;
+            auto centre = WindowCentre(step, &why);
+            if (!centre) return why;
+            Step tap = step;
+            tap.verb = Verb::Tap;
+            tap.numbers = {centre->x, centre->y, step.numbers[0]};
+            return Online(tap);
+        }
         case Verb::Tap: {
             DWORD x = Absolute(step.numbers[0], GetSystemMetrics(SM_CXSCREEN));
             DWORD y = Absolute(step.numbers[1], GetSystemMetrics(SM_CYSCREEN));

@@ -36,6 +36,7 @@ enum class Verb {
     MouseWheel,   // numbers: notches, duration, rate
     MouseRaw,     // numbers: wParam, lParam, duration, rate
     Tap,          // numbers: x, y, hold
+    TapWindow,    // the window as ExpectWindow names it; numbers[0]: hold
     Drag,         // numbers: x0, y0, x1, y1, duration
     Key,          // numbers: vk, action (0 press, 1 release, 2 tap)
     Wait,         // numbers[0]: milliseconds
@@ -68,7 +69,7 @@ struct TimeWindow {
 // What an `expect window`, `expect file`, `expect registry` or `expect process` checks.
 struct Check {
     std::string what;  // window: exists, missing, visible, hidden, front, enabled, disabled,
-                       // text, count; file: exists, missing, contains, matches; registry:
+                       // checked, unchecked, text, count; file: exists, missing, contains, matches; registry:
                        // equals, missing; process: running, gone, count
     std::string text;  // the expected text, or the pattern's source
     std::optional<std::regex> pattern;
@@ -85,6 +86,8 @@ struct Step {
     std::u16string name;  // registry value name; window title or class
     bool hasName = false;
     bool byClass = false;  // the window is named by its class
+    bool byId = false;     // the window is a control named by its id
+    uint32_t controlId = 0;
     std::string text;
     std::string data;   // bytes: a file's content, a registry value's data
     std::string label;  // fault, screenshot or event name

@@ -63,22 +63,27 @@ bool ParseInteger(const std::string& word, int64_t low, int64_t high, int64_t* o
     size_t i = 0;
     bool negative = false;
     if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
-    int base = 10;
+    unsigned base = 10;
     if (word.size() > i + 1 && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X')) {
         base = 16;
         i += 2;
     }
-    if (i == word.size() || word.size() - i > 16) return false;
-    int64_t value = 0;
+    if (i == word.size()) return false;
+    // The magnitude is gathered unsigned and refused as soon as no int64_t can hold it, so
+    // however many digits a number has it is in range or it is refused.
+    constexpr uint64_t kMostNegative = uint64_t{1} << 63;
+    uint64_t magnitude = 0;
     for (; i < word.size(); ++i) {
-        int digit = std::isdigit(static_cast<unsigned char>(word[i])) ? word[i] - '0'
-                    : base == 16 && std::isxdigit(static_cast<unsigned char>(word[i]))
-                        ? std::tolower(static_cast<unsigned char>(word[i])) - 'a' + 10
-                        : -1;
-        if (digit < 0) return false;
-        value = value * base + digit;
+        unsigned char c = static_cast<unsigned char>(word[i]);
+        unsigned digit = std::isdigit(c)                    ? static_cast<unsigned>(c - '0')
+                         : base == 16 && std::isxdigit(c) ? static_cast<unsigned>(std::tolower(c) - 'a' + 10)
+                                                            : base;
+        if (digit >= base) return false;
+        if (magnitude > (kMostNegative - digit) / base) return false;
+        magnitude = magnitude * base + digit;
     }
-    if (negative) value = -value;
+    if (!negative && magnitude == kMostNegative) return false;
+    int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     if (value < low || value > high) return false;
     *out = value;
     return true;

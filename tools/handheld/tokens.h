@@ -3,6 +3,7 @@
 // begins a comment, unless it is a colour "#RRGGBB".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

@@ -107,7 +107,9 @@ typedef LONG HRESULT;
 
 // Handles are 32-bit values on the device. Each kind is its own type, so a window
 // handle is never passed where a key is expected; NULL and 0 give the empty handle,
-// and casts convert to and from integers as device code writes them.
+// and casts convert to and from integers as device code writes them. A handle is a plain
+// value like the pointer it is on the device: a record holding handles may be cleared with
+// memset, and a value-initialised handle (`HWND h{}`, a static) is the empty one.
 namespace ce_handle {
 
 template <class I>
@@ -115,10 +117,10 @@ constexpr bool kIntegral = (std::is_integral_v<I> || std::is_enum_v<I>)&&!std::i
 
 template <class Tag>
 struct Handle {
-    uint32_t value = 0;
+    uint32_t value;
 
-    constexpr Handle() = default;
-    constexpr Handle(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Handle() = default;
+    constexpr Handle(std::nullptr_t) : value(0) {}  // NOLINT(google-explicit-constructor)
     template <class I, std::enable_if_t<kIntegral<I>, int> = 0>
     constexpr explicit Handle(I v) : value(static_cast<uint32_t>(v)) {}
     explicit Handle(const void* p) : value(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p))) {}
@@ -140,12 +142,10 @@ struct AnyTag;
 // The generic handle accepts every kind, as a void pointer does on the device.
 struct AnyHandle : Handle<AnyTag> {
     using Handle<AnyTag>::Handle;
-    constexpr AnyHandle() = default;
-    constexpr AnyHandle(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    AnyHandle() = default;
+    constexpr AnyHandle(std::nullptr_t) : Handle<AnyTag>(nullptr) {}  // NOLINT(google-explicit-constructor)
     template <class Tag>
-    constexpr AnyHandle(Handle<Tag> h) {  // NOLINT(google-explicit-constructor)
-        value = h.value;
-    }
+    constexpr AnyHandle(Handle<Tag> h) : Handle<AnyTag>(h.value) {}  // NOLINT(google-explicit-constructor)
     template <class Tag>
     constexpr explicit operator Handle<Tag>() const {
         return Handle<Tag>(value);
@@ -187,7 +187,12 @@ CE_DECLARE_HANDLE(HTREEITEM);
 CE_DECLARE_HANDLE(HCERTSTORE);
 
 static_assert(sizeof(HWND) == 4 && sizeof(HANDLE) == 4, "handles are 32-bit values");
-static_assert(std::is_trivially_copyable_v<HWND> && std::is_standard_layout_v<HWND>);
+static_assert(std::is_trivially_copyable_v<HWND> && std::is_trivially_copyable_v<HANDLE>);
+static_assert(std::is_trivial_v<HWND> && std::is_trivial_v<HANDLE>,
+              "records of handles may be cleared with memset");
+static_assert(std::is_standard_layout_v<HWND> && std::is_standard_layout_v<HANDLE>);
+static_assert(HWND{}.value == 0 && HANDLE{}.value == 0 && HANDLE(HWND{}).value == 0,
+              "the empty handle is all zero");
 
 #define INVALID_HANDLE_VALUE (HANDLE(0xFFFFFFFFu))
 

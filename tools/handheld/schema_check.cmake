@@ -1,0 +1,27 @@
+# The README's table of trace events is the schema's, run by ctest as
+#   cmake -DRUNNER=... -DREADME=.../README.md -P schema_check.cmake
+# The table follows the marker line and ends at the first blank line.
+set(marker "<!-- the table below is `handheld schema`; a test compares them -->\n")
+execute_process(COMMAND ${RUNNER} schema RESULT_VARIABLE code OUTPUT_VARIABLE generated ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "handheld schema failed (${code}):\n${err}")
+endif()
+file(READ ${README} readme)
+string(FIND "${readme}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${README} has no line '${marker}' before the trace table")
+endif()
+string(LENGTH "${marker}" length)
+math(EXPR at "${at} + ${length}")
+string(SUBSTRING "${readme}" ${at} -1 rest)
+string(FIND "${rest}" "\n\n" end)
+if(end EQUAL -1)
+  message(FATAL_ERROR "the trace table in ${README} does not end with a blank line")
+endif()
+math(EXPR end "${end} + 1")
+string(SUBSTRING "${rest}" 0 ${end} table)
+if(NOT table STREQUAL generated)
+  file(WRITE ${OUT} "${generated}")
+  message(FATAL_ERROR "the trace table in ${README} is not the schema's; replace it with ${OUT} "
+                      "(the output of `handheld schema`):\n${generated}")
+endif()
