@@ -18,7 +18,7 @@ struct ComboState {
     std::vector<ComboEntry> items;
     int cur = -1;           // the chosen entry, -1 for none
     int droppedHeight = 0;  // the height the box was given: field and list together
-    HWND list;              // the dropped-down list while it is open
+    HWND list{};            // the dropped-down list while it is open
     int hot = -1;           // the entry lit in the open list
     int top = 0;            // the first entry the list shows
     bool focused = false;

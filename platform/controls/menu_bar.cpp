@@ -36,9 +36,9 @@ struct SoftKey {
 };
 
 struct BarState {
-    HWND owner;
-    HINSTANCE instance;
-    HMENU menu;
+    HWND owner{};
+    HINSTANCE instance{};
+    HMENU menu{};
     DWORD flags = 0;
     std::vector<SoftKey> keys;
     int pressed = -1;

@@ -27,8 +27,8 @@ constexpr const WCHAR* kPopupClass = u"PopupMenu";
 struct Session {
     std::vector<MenuItem> items;
     std::vector<RECT> rects;  // client coordinates, one per item
-    HWND owner;
-    HWND window;
+    HWND owner{};
+    HWND window{};
     int hot = -1;
     bool tracking = false;
     bool done = false;

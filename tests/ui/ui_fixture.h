@@ -12,6 +12,7 @@
 #include "platform/bluetooth/bluetooth_probe.h"
 #include "platform/shell/notify_icon_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/stylus.h"
 
 namespace ui_test {
 
@@ -127,7 +128,7 @@ protected:
 
     static int Width() { return GetSystemMetrics(SM_CXSCREEN); }
     static int Height() { return GetSystemMetrics(SM_CYSCREEN); }
-    static DWORD Abs(int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); }
+    static DWORD Abs(int p, int size) { return ce::testing::AbsoluteCoordinate(p, size); }
     static void Tap(int x, int y) {
         mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, Abs(x, Width()),
                     Abs(y, Height()), 0, 0);
