@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "platform/shell/notify_icon_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/stylus.h"
 
 namespace ui_test {
 
@@ -127,7 +128,7 @@ protected:
 
     static int Width() { return GetSystemMetrics(SM_CXSCREEN); }
     static int Height() { return GetSystemMetrics(SM_CYSCREEN); }
-    static DWORD Abs(int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); }
+    static DWORD Abs(int p, int size) { return ce::testing::AbsoluteCoordinate(p, size); }
     // Device time passes while this thread answers what other threads send it.
     static void Idle(int ms) {
         for (int t = 0; t < ms; t += 10) {
