@@ -115,9 +115,7 @@ public:
     HWND hwnd;
 };
 
-// Off until the device tells a moved window the window it was placed behind: it now names the
-// window just in front, which is the window's own menu bar once that follows its owner.
-TEST_F(UiTest, DISABLED_PlacedBehindTheDesktopTheWindowHidesButOnlyForTheExactTitle) {
+TEST_F(UiTest, PlacedBehindTheDesktopTheWindowHidesButOnlyForTheExactTitle) {
     StartTray();
     ShowPage();
     HWND main = Main();
