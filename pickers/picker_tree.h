@@ -26,5 +26,5 @@ struct PickerTreeCalls {
     HTREEITEM (*ParentNode)(HWND tree, HTREEITEM node);
 };
 
-// The calls in use; they reach the tree-view control of the picker window.
+// The calls in use: messages to the picker window's tree-view control.
 extern PickerTreeCalls pickerTree;
