@@ -191,7 +191,7 @@ protected:
         ClientToScreen(bar, &p);
         Tap(p.x, p.y);
     }
-    HMODULE module_;
+    HMODULE module_{};
 };
 
 TEST_F(MenuBarTest, TheBarSitsAtTheBottomWithTheKeysOfItsDefinition) {
