@@ -5,18 +5,16 @@
 #include <string.h>
 
 #include "app/actions.h"
+#include "app/app_path.h"
 #include "app/debug_log.h"
 #include "app/pointer_state.h"
-#include "app/startup.h"
+#include "app/startup_state.h"
 #include "link/link.h"
 #include "ui/commands.h"
 #include "ui/config_page.h"
 #include "ui/popup_menu.h"
 #include "ui/tray_icon.h"
 
-MyInterfaceRecord MyInterface;
-HWND mainWindow = NULL;
-SHACTIVATEINFO shellActivateInfo;
 static MyInterfaceRecord* windowRecord = &MyInterface;
 
 static const int kTitleChars = 100;

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/pointer_state.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "platform/probe/screen_probe.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/screen_size.h"

@@ -8,7 +8,7 @@
 #include "app/pointer_state.h"
 #include "link/discovery.h"
 #include "link/link.h"
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "platform/probe/message_box_probe.h"
 #include "tests/support/device_fixture.h"
 
