@@ -65,7 +65,7 @@ MUTANTS = [
      [("    SetServiceRunning(state, TRUE);\n    DrawCursor(state);", "    SetServiceRunning(state, TRUE);")],
      PRODUCT),
     ("Start: Start/Stop button swap removed", "link/link.cpp",
-     [("    SetButtons(TRUE);\n    return 1;", "    return 1;")], PRODUCT),
+     [("    ShowServiceState(state);\n    return 1;\n}\n\nint Stop", "    return 1;\n}\n\nint Stop")], PRODUCT),
     # HID driver link
     ("driver: parameter passed as null", "link/hid_driver.cpp",
      [("(LPVOID)kDriverParameter)", "NULL)")], PRODUCT),
