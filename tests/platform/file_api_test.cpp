@@ -506,12 +506,14 @@ TEST_F(FileApiTest, FindReportsEveryAttributeBitOfFilesAndFolders) {
             const std::u16string path = top + c.name;
             if (c.folder) {
                 ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
-                if (c.given) ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.given));
+                if (c.given) {
+                    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.given));
+                }
             } else {
                 ASSERT_TRUE(store().PutFile(path, "x", c.given));
             }
         }
-        for (const std::u16string pattern : {top + u"*", top + u"*.*"}) {
+        for (const std::u16string& pattern : {top + u"*", top + u"*.*"}) {
             std::vector<std::pair<std::u16string, DWORD>> found;
             WIN32_FIND_DATAW data;
             HANDLE h = FindFirstFileW(pattern.c_str(), &data);
@@ -526,7 +528,9 @@ TEST_F(FileApiTest, FindReportsEveryAttributeBitOfFilesAndFolders) {
                 EXPECT_EQ(it->second, c.reported)
                     << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
             }
-            if (top != u"\\") EXPECT_EQ(found.size(), std::size(cases)) << "nothing else in the folder";
+            if (top != u"\\") {
+                EXPECT_EQ(found.size(), std::size(cases)) << "nothing else in the folder";
+            }
         }
     }
 }
