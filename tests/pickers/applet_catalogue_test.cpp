@@ -177,6 +177,8 @@ TEST_F(AppletCatalogueTest, UnusableLibrariesGiveNoAppletsAndAreReleased) {
         EXPECT_EQ(FindAppletIndex(c.name, u"Still Here"), c.applets.empty() ? -1 : 1);
         EXPECT_FALSE(Loaded(c.name));
     }
+    // A name that fills its 32 units without a terminator ends there, on expansion and lookup.
+    EXPECT_EQ(FindAppletIndex(u"badnames.cpl", u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF"), 0);
 }
 
 TEST_F(AppletCatalogueTest, AHugeCountOfNamelessAppletsGivesNoNodes) {
