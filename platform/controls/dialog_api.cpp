@@ -1,23 +1,26 @@
-// Entry points whose facilities are still to come; each fails as the device does when it
-// cannot do what is asked.
+// Dialogs: the helpers that reach a dialog's controls by id. Dialogs made from templates
+// are not built yet: CreateDialogIndirectParamW refuses every template, as the device does
+// one it cannot use, and the caller goes on without the dialog.
 #include <windows.h>
-#include <aygshell.h>
 
-HWND CreateDialogIndirectParamW(HINSTANCE, LPCDLGTEMPLATE, HWND, DLGPROC, LPARAM) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return HWND();
-}
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND item = GetDlgItem(dialog, id);
     return item ? SendMessageW(item, message, wParam, lParam) : 0;
 }
+
 BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     HWND item = GetDlgItem(dialog, id);
     if (!item) return FALSE;
     SendMessageW(item, BM_SETCHECK, check, 0);
     return TRUE;
 }
+
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
     return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
+}
+
+HWND CreateDialogIndirectParamW(HINSTANCE, LPCDLGTEMPLATE, HWND, DLGPROC, LPARAM) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return HWND();
 }
