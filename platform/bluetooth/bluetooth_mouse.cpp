@@ -9,6 +9,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/sync_objects.h"
+#include "platform/registry/hive.h"
 
 namespace ce {
 
@@ -79,8 +80,22 @@ bool BluetoothMouse::Powered() const {
 std::string BluetoothMouse::LinkDownReason() const {
     if (!Powered()) return "mouse off";
     if (!radio_.On()) return "radio off";
-    if (!pairings_.IsPaired(Address(), u"HID")) return "not paired";
+    if (!Paired()) return "not paired";
     return {};
+}
+
+bool BluetoothMouse::Paired() const {
+    const uint64_t address = Address();
+    // Read before the tree: a write landing in between leaves a generation that no longer matches.
+    const uint64_t generation = device_.Registry().Generation();
+    {
+        std::lock_guard lock(pairingMutex_);
+        if (pairingSeen_.generation == generation && pairingSeen_.address == address) return pairingSeen_.paired;
+    }
+    const bool paired = pairings_.IsPaired(address, u"HID");
+    std::lock_guard lock(pairingMutex_);
+    pairingSeen_ = {generation, address, paired};
+    return paired;
 }
 
 std::string BluetoothMouse::DropReason() const {

@@ -63,6 +63,7 @@ private:
     uint32_t Run();
     void Deliver(const WireReport& report);
     std::string LinkDownReason() const;
+    bool Paired() const;
     void EnsureThread();
 
     Device& device_;
@@ -75,6 +76,16 @@ private:
     std::u16string name_{kDefaultName};
     bool powered_ = true;
     std::shared_ptr<Thread> thread_;
+
+    // The pairing as last read from the stack's tree, and the hive's generation it was read
+    // at: a report checks the registry again only once something in it has been written.
+    struct PairingSeen {
+        uint64_t generation = 0;  // 0: never read (the hive starts at 1)
+        uint64_t address = 0;
+        bool paired = false;
+    };
+    mutable std::mutex pairingMutex_;
+    mutable PairingSeen pairingSeen_;
 
     // Guarded by the kernel lock: the thread waits on them through the scheduler.
     MouseSchedule schedule_;

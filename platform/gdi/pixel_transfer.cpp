@@ -78,10 +78,30 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
     const bool readsDst = UsesDestination(t.rop);
     const bool straight = withSource && !flipX && !flipY && t.sw == t.width && t.sh == t.height &&
                           t.rop == SRCCOPY && !t.transparent && !out.Monochrome();
+    // A colour copy needs neither the destination nor the monochrome fit, only the source.
+    const bool colourCopy = withSource && t.rop == SRCCOPY && !out.Monochrome();
     const int left = t.x + dst.origin.x, top = t.y + dst.origin.y;
     uint64_t sourceRead = 0, destRead = 0, written = 0;
     const uint32_t pattern = t.pattern.value_or(0);
     std::vector<uint32_t>& pixels = out.Pixels();
+
+    // The source column of every destination column, worked out once for the transfer;
+    // -1 where it falls off the source surface.
+    constexpr int kInlineColumns = 1024;
+    int inlineColumns[kInlineColumns];
+    std::vector<int> wideColumns;
+    int* columns = inlineColumns;
+    if (withSource && !straight) {
+        if (t.width > kInlineColumns) {
+            wideColumns.resize(static_cast<size_t>(t.width));
+            columns = wideColumns.data();
+        }
+        for (int i = 0; i < t.width; ++i) {
+            int ii = flipX ? t.width - 1 - i : i;
+            int sx = t.sx + static_cast<int>(static_cast<int64_t>(ii) * t.sw / t.width) + source.origin.x;
+            columns[i] = sx < 0 || sx >= inWidth ? -1 : sx;
+        }
+    }
 
     for (const RECT& clip : dst.clip) {
         RECT d = Intersection(clip, RECT{left, top, left + t.width, top + t.height});
@@ -95,6 +115,7 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
                 if (sy < 0 || sy >= inHeight) continue;
             }
             uint32_t* row = pixels.data() + static_cast<size_t>(py) * out.Width();
+            const uint32_t* sourceRow = withSource ? in + static_cast<size_t>(sy) * inWidth : nullptr;
             if (straight) {
                 // Same size, plain copy: the part of the row whose source lies on its surface.
                 int sxFirst = t.sx + source.origin.x + (d.left - left);
@@ -102,21 +123,45 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
                 if (sxFirst < 0) from -= sxFirst, sxFirst = 0;
                 if (sxFirst + (to - from) > inWidth) to = from + (inWidth - sxFirst);
                 if (to <= from) continue;
-                std::memcpy(row + from, in + static_cast<size_t>(sy) * inWidth + sxFirst,
-                            static_cast<size_t>(to - from) * sizeof(uint32_t));
+                std::memcpy(row + from, sourceRow + sxFirst, static_cast<size_t>(to - from) * sizeof(uint32_t));
                 if (source.screen) sourceRead += static_cast<uint64_t>(to - from);
                 written += static_cast<uint64_t>(to - from);
+                continue;
+            }
+            const int* rowColumns = columns + (d.left - left);
+            if (colourCopy && t.transparent) {
+                const uint32_t key = *t.transparent;
+                uint64_t read = 0;
+                for (int px = d.left; px < d.right; ++px) {
+                    int sx = rowColumns[px - d.left];
+                    if (sx < 0) continue;
+                    uint32_t v = sourceRow[sx];
+                    ++read;
+                    if (v == key) continue;
+                    row[px] = v & 0xFFFFFF;
+                    ++written;
+                }
+                if (source.screen) sourceRead += read;
+                continue;
+            }
+            if (colourCopy) {
+                uint64_t copied = 0;
+                for (int px = d.left; px < d.right; ++px) {
+                    int sx = rowColumns[px - d.left];
+                    if (sx < 0) continue;
+                    row[px] = sourceRow[sx] & 0xFFFFFF;
+                    ++copied;
+                }
+                if (source.screen) sourceRead += copied;
+                written += copied;
                 continue;
             }
             for (int px = d.left; px < d.right; ++px) {
                 uint32_t s = 0;
                 if (withSource) {
-                    int i = px - left;
-                    int ii = flipX ? t.width - 1 - i : i;
-                    int sx =
-                        t.sx + static_cast<int>(static_cast<int64_t>(ii) * t.sw / t.width) + source.origin.x;
-                    if (sx < 0 || sx >= inWidth) continue;
-                    s = in[static_cast<size_t>(sy) * inWidth + sx];
+                    int sx = rowColumns[px - d.left];
+                    if (sx < 0) continue;
+                    s = sourceRow[sx];
                     if (source.screen) ++sourceRead;
                     if (t.transparent && s == *t.transparent) continue;
                 }

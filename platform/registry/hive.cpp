@@ -614,6 +614,11 @@ std::vector<RegValue> Hive::Values(KeyId key) {
     return values;
 }
 
+uint64_t Hive::Generation() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
 void Hive::Atomically(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
     WriteScope scope(*this);

@@ -104,6 +104,10 @@ public:
     // them if it throws. Other threads wait meanwhile.
     void Atomically(const std::function<void()>& body);
 
+    // Changes with every write (set or delete of a key or value, committed or rolled back):
+    // what was read at one generation still holds while the generation is the same.
+    uint64_t Generation();
+
     // Probe helpers for tests and the runner. Full paths start with a root name:
     // u"HKEY_LOCAL_MACHINE\\Software\\X" (HKLM, HKCU, HKCR and HKU are accepted too).
     std::optional<KeyId> OpenPath(std::u16string_view fullPath);

@@ -295,3 +295,34 @@ TEST_F(MouseTest, AnotherMousePairedAsItselfConnects) {
 
 }  // namespace
 }  // namespace bt_test
+
+namespace bt_test {
+namespace {
+
+// Another program editing the stack's tree through the registry: deleting the mouse's key
+// drops the very next report, and writing it back (as a .reg import does) mends the link at
+// once, with no call into the stack itself.
+TEST_F(MouseTest, PairingWrittenThroughTheRegistryTakesEffectAtTheNextReport) {
+    const std::u16string hidKey = u"software\\microsoft\\bluetooth\\device\\HID";
+    const std::u16string address = u"00025b0a3c7e";  // the simulated mouse's own
+    bt::MoveAtRate(At::In(0), 125, 0, 1000);  // reports at 0, 8, ..., 992
+    ce::probe::RunFor(203);                   // 0..200 delivered: 26
+    HKEY key{};
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, hidKey.c_str(), 0, 0, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyW(key, address.c_str()), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(bt::DropReason(), "not paired");
+    ce::probe::RunFor(400);  // 208..600 dropped: 50
+    std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\software\\microsoft\\bluetooth\\device\\HID\\"
+                      "00025b0a3c7e]\n\"name\"=\"Bluetooth Mouse\"\n";
+    ASSERT_TRUE(ImportReg(reg));
+    EXPECT_EQ(bt::DropReason(), "");
+    auto got = RunAndPump(1000);  // 608..992 delivered: 49
+    EXPECT_EQ(got.size(), 26u + 49u);
+    auto dropped = Events("mouse_report_dropped");
+    ASSERT_EQ(dropped.size(), 50u);
+    for (const auto& d : dropped) EXPECT_EQ(d.Text("reason"), "not paired");
+}
+
+}  // namespace
+}  // namespace bt_test

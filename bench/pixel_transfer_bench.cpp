@@ -1,0 +1,67 @@
+// The device's pixel transfers between memory bitmaps: the cursor's cell shrunk with a
+// transparent colour (20 x 32 to 10 x 16), the same cell copied one to one with it, a plain
+// stretched copy of a screen-sized picture and an inverting stretch, which reads the destination.
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include "platform/kernel/device.h"
+
+namespace {
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+struct Surfaces {
+    HDC source = NULL, target = NULL;
+    HBITMAP sourceBitmap = NULL, targetBitmap = NULL;
+    HGDIOBJ oldSource = NULL, oldTarget = NULL;
+    Surfaces(int w, int h) {
+        HDC screen = GetDC(nullptr);
+        sourceBitmap = CreateCompatibleBitmap(screen, w, h);
+        targetBitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        source = CreateCompatibleDC(nullptr);
+        target = CreateCompatibleDC(nullptr);
+        oldSource = SelectObject(source, sourceBitmap);
+        oldTarget = SelectObject(target, targetBitmap);
+        for (int y = 0; y < 32 && y < h; ++y)
+            for (int x = 0; x < 20 && x < w; ++x) SetPixel(source, x, y, x <= y / 2 ? RGB(20, 40, 200) : kMagenta);
+    }
+    ~Surfaces() {
+        SelectObject(source, oldSource);
+        SelectObject(target, oldTarget);
+        DeleteDC(source);
+        DeleteDC(target);
+        DeleteObject(sourceBitmap);
+        DeleteObject(targetBitmap);
+    }
+};
+
+void BM_TransparentShrink(benchmark::State& state) {
+    ce::Device device(ce::DeviceConfig{});
+    Surfaces s(240, 320);
+    for (auto _ : state) TransparentImage(s.target, 50, 50, 10, 16, s.source, 0, 0, 20, 32, kMagenta);
+}
+BENCHMARK(BM_TransparentShrink);
+
+void BM_TransparentOneToOne(benchmark::State& state) {
+    ce::Device device(ce::DeviceConfig{});
+    Surfaces s(240, 320);
+    for (auto _ : state) TransparentImage(s.target, 50, 50, 20, 32, s.source, 0, 0, 20, 32, kMagenta);
+}
+BENCHMARK(BM_TransparentOneToOne);
+
+void BM_StretchCopy(benchmark::State& state) {
+    ce::Device device(ce::DeviceConfig{});
+    Surfaces s(240, 320);
+    for (auto _ : state) StretchBlt(s.target, 0, 0, 240, 320, s.source, 0, 0, 120, 160, SRCCOPY);
+}
+BENCHMARK(BM_StretchCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_StretchInvert(benchmark::State& state) {
+    ce::Device device(ce::DeviceConfig{});
+    Surfaces s(240, 320);
+    for (auto _ : state) StretchBlt(s.target, 0, 0, 240, 320, s.source, 0, 0, 120, 160, SRCINVERT);
+}
+BENCHMARK(BM_StretchInvert)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
