@@ -1,12 +1,7 @@
-// Entry points whose facilities are still to come; each fails as the device does when it
-// cannot do what is asked.
+// The dialog-item helpers: messages to a dialog's control found by its id.
 #include <windows.h>
 #include <aygshell.h>
 
-HWND CreateDialogIndirectParamW(HINSTANCE, LPCDLGTEMPLATE, HWND, DLGPROC, LPARAM) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return HWND();
-}
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND item = GetDlgItem(dialog, id);
     return item ? SendMessageW(item, message, wParam, lParam) : 0;

@@ -2,3 +2,4 @@
 #pragma once
 #include "windows.h"
 #include "ce/menubar.h"
+#include "ce/shell_dialogs.h"
