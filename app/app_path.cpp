@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/app_path.h"
 
 #include <string.h>
 

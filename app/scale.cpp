@@ -1,5 +1,5 @@
 // Layout coordinates are written for a 240 x 320 screen and scaled by these factors.
-#include "app/startup.h"
+#include "app/scale.h"
 
 int xFactor = 0;
 int yFactor = 0;

@@ -5,9 +5,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/app_path.h"
 #include "app/debug_log.h"
 #include "app/pointer_state.h"
 #include "app/report.h"
+#include "app/scale.h"
 #include "link/link.h"
 #include "ui/config_page.h"
 

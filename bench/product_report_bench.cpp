@@ -2,6 +2,7 @@
 // made while it runs (the product's own and the simulator's trace of the injected input).
 #include <benchmark/benchmark.h>
 #include <windows.h>
+#include <string.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +11,8 @@
 
 #include "app/pointer_state.h"
 #include "app/report.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "platform/kernel/device.h"
 
 static std::atomic<long> allocations{0};

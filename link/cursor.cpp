@@ -2,8 +2,8 @@
 // before the next painting, unless the window below has repainted it meanwhile.
 #include "link/cursor.h"
 
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 
 static const int kCellWidth = 20;
 static const int kCellHeight = 32;

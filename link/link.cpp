@@ -9,7 +9,7 @@
 #include "link/cursor.h"
 #include "link/discovery.h"
 #include "link/hid_driver.h"
-#include "ui/main_window.h"
+#include "ui/main_window_state.h"
 
 LONG watchdogExit = 0;
 HWND startButton = NULL;

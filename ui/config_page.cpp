@@ -5,14 +5,16 @@
 #include <commctrl.h>
 #include <string.h>
 
+#include "app/app_path.h"
 #include "app/debug_log.h"
 #include "app/pointer_state.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
+#include "app/startup_state.h"
 #include "link/link.h"
 #include "pickers/picker.h"
 #include "ui/commands.h"
-#include "ui/main_window.h"
+#include "ui/main_window_state.h"
 #include "ui/tray_icon.h"
 
 HWND buttonList = NULL;

@@ -5,9 +5,10 @@
 #include <string.h>
 
 #include "app/actions.h"
+#include "app/app_path.h"
 #include "app/debug_log.h"
 #include "app/pointer_state.h"
-#include "app/startup.h"
+#include "app/startup_state.h"
 #include "link/link.h"
 #include "ui/about.h"
 #include "ui/commands.h"
@@ -15,9 +16,6 @@
 #include "ui/popup_menu.h"
 #include "ui/tray_icon.h"
 
-MyInterfaceRecord MyInterface;
-HWND mainWindow = NULL;
-SHACTIVATEINFO shellActivateInfo;
 static MyInterfaceRecord* windowRecord = &MyInterface;
 
 static const int kTitleChars = 100;

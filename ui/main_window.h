@@ -1,22 +1,9 @@
-// The main window: its record and its window procedure.
+// The main window's procedure; its record and handle are in ui/main_window_state.h.
 #pragma once
 
 #include <windows.h>
-#include <aygshell.h>
 
-#include "ui/menu_bar.h"
-
-struct MyInterfaceRecord {
-    HICON icon;
-    MenuBar menuBar;
-    HINSTANCE instance;
-    HWND window;
-    HWND menuBarWindow;
-};
-
-extern MyInterfaceRecord MyInterface;
-extern HWND mainWindow;
-extern SHACTIVATEINFO shellActivateInfo;
+#include "ui/main_window_state.h"
 
 // Remembers the record the window procedure works on.
 void UseMyInterface(MyInterfaceRecord* record);

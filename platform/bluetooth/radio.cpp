@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ce/bluetooth.h"
+#include "ce/bthutil.h"
 #include "platform/bluetooth/bluetooth.h"
 #include "platform/kernel/device.h"
 

@@ -1,5 +1,6 @@
 // The public printf family of the device, on top of the wide formatter.
 #include "ce/crt.h"
+#include "ce/wsprintf.h"
 #include "platform/crt/wformat.h"
 
 int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, va_list args) {

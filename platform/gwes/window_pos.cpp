@@ -90,6 +90,10 @@ bool WindowSystem::SetPos(uint32_t hwnd, uint32_t insertAfter, int x, int y, int
             if (order != SiblingsOf(*w) && (w->style & WS_VISIBLE) && !(f & SWP_NOREDRAW))
                 Invalidate(*w, nullptr, true);
             raised = pos.hwndInsertAfter.value != kHwndBottom;
+            // The window hears where it now is: behind this window, or null at the very top.
+            auto& list = SiblingsOf(*w);
+            auto at = std::find(list.begin(), list.end(), hwnd);
+            pos.hwndInsertAfter = HWND(at == list.begin() || at == list.end() ? 0u : *std::prev(at));
         }
         if ((f & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;

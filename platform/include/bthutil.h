@@ -1,3 +1,6 @@
-// The Bluetooth radio's mode calls are declared with the rest of the API.
+// The Bluetooth radio's mode calls.
 #pragma once
+
 #include "windows.h"
+
+#include "ce/bthutil.h"

@@ -1,3 +1,6 @@
-// The control-panel applet protocol; declared with the rest of the API.
+// The control-panel applet protocol: CPlApplet's messages and the records applets fill in.
 #pragma once
+
 #include "windows.h"
+
+#include "ce/cpl.h"

@@ -1,3 +1,6 @@
-// Tool-help snapshots are declared with the rest of the kernel services.
+// Tool-help snapshots of the running processes.
 #pragma once
+
 #include "windows.h"
+
+#include "ce/toolhelp.h"

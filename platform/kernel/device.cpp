@@ -8,6 +8,7 @@
 
 #include "platform/bluetooth/bluetooth.h"
 #include "platform/filesys/object_store.h"
+#include "platform/kernel/object_names.h"
 #include "platform/gdi/graphics.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/kernel.h"
@@ -30,7 +31,8 @@ std::filesystem::path MakeTempFolder(const char* prefix) {
 
 }  // namespace
 
-Device::Device(DeviceConfig config) : config_(std::move(config)), clock_(config_.clock), trace_(clock_) {
+Device::Device(DeviceConfig config)
+    : config_(std::move(config)), clock_(config_.clock), names_(std::make_unique<ObjectNames>()), trace_(clock_) {
     Device* expected = nullptr;
     if (!gCurrent.compare_exchange_strong(expected, this))
         throw std::logic_error("a device is already booted in this process");

@@ -10,7 +10,6 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handle_table.h"
-#include "platform/kernel/object_names.h"
 #include "platform/probe/faults.h"
 #include "platform/probe/trace.h"
 
@@ -34,6 +33,8 @@ struct DeviceConfig {
     int screenHeight = 320;
 };
 
+class ObjectNames;
+
 class Device {
 public:
     // Boots the device; the calling host thread becomes a device thread (the probe's).
@@ -54,7 +55,7 @@ public:
     DeviceClock& Clock() { return clock_; }
     Scheduler& Sched() { return *scheduler_; }
     HandleTable& Handles() { return handles_; }
-    ObjectNames& Names() { return names_; }
+    ObjectNames& Names() { return *names_; }
     Trace& TraceLog() { return trace_; }
     FaultPlan& Faults() { return faults_; }
     Hive& Registry() { return *hive_; }
@@ -72,7 +73,7 @@ private:
     bool throwaway_ = false;
     DeviceClock clock_;
     HandleTable handles_;
-    ObjectNames names_;
+    std::unique_ptr<ObjectNames> names_;
     Trace trace_;
     FaultPlan faults_;
     std::unique_ptr<Scheduler> scheduler_;

@@ -31,6 +31,21 @@ bool Scheduler::WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self,
     }
 }
 
+void Scheduler::WaitIdle(std::unique_lock<std::mutex>& lock, Thread& self) {
+    if (clock_.Mode() != ClockMode::Virtual) return;
+    ReleaseGated(self);
+    // `self` is running, so the device is idle once it is the only one.
+    while (running_ > 1) {
+        if (self.endRequested) throw ThreadUnwind{self.endCode};
+        self.waiting = true;
+        self.deadline = clock_.NowMs();  // due at once: time cannot pass before it wakes
+        waiters_.push_back(&self);
+        --running_;
+        AdvanceIfIdle();
+        while (self.waiting) self.wakeup.wait(lock);
+    }
+}
+
 void Scheduler::Wake(Thread& thread) {
     thread.waiting = false;
     waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), &thread), waiters_.end());

@@ -32,6 +32,11 @@ public:
     bool WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self, const std::function<bool()>& ready,
                    uint64_t deadline);
 
+    // With the lock held: on the virtual clock, blocks `self` until every other device thread
+    // waits, without letting device time move on. What `self` then looks at no longer depends
+    // on how the host runs the threads that were due at the same moment.
+    void WaitIdle(std::unique_lock<std::mutex>& lock, Thread& self);
+
     // With the lock held: some kernel state changed; every waiter re-checks its condition.
     void WakeAll();
     // With the lock held: wakes one thread so it sees its end request.

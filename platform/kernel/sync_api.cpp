@@ -7,6 +7,7 @@
 #include "ce/kernel.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/object_names.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/sync_objects.h"
 

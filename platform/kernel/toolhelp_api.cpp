@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ce/kernel.h"
+#include "ce/toolhelp.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 

@@ -12,9 +12,11 @@ void RunFor(uint64_t ms) {
     uint64_t deadline = d.Clock().NowMs() + ms;
     auto lock = d.Sched().Lock();
     d.Sched().WaitUntil(lock, self, nullptr, deadline);
+    d.Sched().WaitIdle(lock, self);
 }
 
 bool RunUntil(const std::function<bool()>& done, uint64_t limitMs, uint64_t stepMs) {
+    RunFor(0);  // the first look, too, is at an idle device
     uint64_t end = Now() + limitMs;
     while (!done()) {
         if (Now() >= end) return false;

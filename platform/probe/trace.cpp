@@ -27,8 +27,8 @@ const TraceField& FieldOrThrow(const TraceEvent& e, std::string_view key, const 
     bool fits = std::string_view(wanted) == "text" ? std::holds_alternative<std::string>(f->value)
                                                    : !std::holds_alternative<std::string>(f->value);
     if (!fits)
-        throw std::out_of_range("the field '" + std::string(key) + "' of the '" + e.event + "' event is not " +
-                                wanted + ": " + e.ToJson());
+        throw std::out_of_range("the field '" + std::string(key) + "' of the '" + e.event +
+                                "' event is not " + wanted + ": " + e.ToJson());
     return *f;
 }
 
@@ -63,7 +63,8 @@ std::string SchemaViolation(std::string_view event, const std::vector<TraceField
                    TraceTypeName(f->type) + ", not " + TraceTypeName(TypeOf(fields[i].value));
         for (size_t j = 0; j < i; ++j)
             if (fields[j].key == fields[i].key)
-                return "the field '" + fields[i].key + "' of the '" + std::string(event) + "' event is given twice";
+                return "the field '" + fields[i].key + "' of the '" + std::string(event) +
+                       "' event is given twice";
     }
     return "";
 }
@@ -107,8 +108,8 @@ std::vector<TraceEvent> Trace::Events() const {
 
 std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
     if (!FindTraceEvent(event))
-        throw std::invalid_argument("unknown trace event '" + std::string(event) + "' (known: " +
-                                    TraceEventNames() + ")");
+        throw std::invalid_argument("unknown trace event '" + std::string(event) +
+                                    "' (known: " + TraceEventNames() + ")");
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;
     for (const auto& e : events_)

@@ -11,7 +11,8 @@ constexpr TraceType T = TraceType::Text;
 constexpr TraceType F = TraceType::Flag;
 
 // One row per event. A new event is one more row here; the README's table follows from it.
-const std::vector<TraceEventSpec> kSchema = {
+// Never destroyed: a device thread may still record while the host process exits.
+const std::vector<TraceEventSpec>& kSchema = *new const std::vector<TraceEventSpec>{
     {"power", {{"op", T, "`boot`, `reboot`, `suspend`"}}, "the device boots, reboots or suspends"},
     {"process",
      {{"op", T, "`start`, `exit`"}, {"pid", N}, {"name", T}, {"params", T}, {"code", N}, {"normal", F}},
@@ -58,7 +59,9 @@ const std::vector<TraceEventSpec> kSchema = {
       {"error", N}},
      "stream-driver calls: `activate` (`key`, then `handle` and `name` or `error`), `open` (`name`), "
      "`ioctl` (`code`, `in`, `size`), `deactivate` (`handle`)"},
-    {"mouse", {{"op", T, "`connect`, `disconnect`"}, {"address", T}}, "the mouse switched on and in range, or off"},
+    {"mouse",
+     {{"op", T, "`connect`, `disconnect`"}, {"address", T}},
+     "the mouse switched on and in range, or off"},
     {"mouse_report", {{"wparam", N}, {"lparam", N}, {"window", N}}, "a report the HID driver posted"},
     {"mouse_report_dropped",
      {{"wparam", N},
@@ -76,7 +79,9 @@ const std::vector<TraceEventSpec> kSchema = {
       {"reason", T}},
      "the control panel opens an applet or one of its pages, or skips an applet (`reason`)"},
     {"kernel_io_control", {{"code", N}}, "`KernelIoControl`"},
-    {"tray", {{"op", T, "`add`, `modify`, `delete`"}, {"hwnd", N}, {"id", N}, {"ok", F}}, "notification icons"},
+    {"tray",
+     {{"op", T, "`add`, `modify`, `delete`"}, {"hwnd", N}, {"id", N}, {"ok", F}},
+     "notification icons"},
     {"today", {{"item", T}}, "a tap on the Today screen"},
     {"menu",
      {{"owner", N}, {"items", T}, {"x", N}, {"y", N}, {"command", N}},
@@ -94,7 +99,8 @@ std::string Code(std::string_view s) {
 }  // namespace
 
 const TraceFieldSpec* TraceEventSpec::Field(std::string_view field) const {
-    auto it = std::find_if(fields.begin(), fields.end(), [&](const TraceFieldSpec& f) { return f.name == field; });
+    auto it =
+        std::find_if(fields.begin(), fields.end(), [&](const TraceFieldSpec& f) { return f.name == field; });
     return it == fields.end() ? nullptr : &*it;
 }
 
@@ -109,7 +115,8 @@ const std::vector<TraceEventSpec>& TraceSchema() {
 }
 
 const TraceEventSpec* FindTraceEvent(std::string_view name) {
-    auto it = std::find_if(kSchema.begin(), kSchema.end(), [&](const TraceEventSpec& e) { return e.name == name; });
+    auto it =
+        std::find_if(kSchema.begin(), kSchema.end(), [&](const TraceEventSpec& e) { return e.name == name; });
     return it == kSchema.end() ? nullptr : &*it;
 }
 
@@ -141,8 +148,10 @@ std::string TraceSchemaMarkdown() {
         for (const auto& f : e.fields) {
             if (!fields.empty()) fields += ", ";
             fields += Code(f.name);
-            if (!f.values.empty()) fields += " (" + std::string(f.values) + ")";
-            else if (f.type == TraceType::Flag) fields += " (`true`, `false`)";
+            if (!f.values.empty())
+                fields += " (" + std::string(f.values) + ")";
+            else if (f.type == TraceType::Flag)
+                fields += " (`true`, `false`)";
         }
         out += "| " + Code(e.name) + " | " + fields + " | " + std::string(e.about) + " |\n";
     }

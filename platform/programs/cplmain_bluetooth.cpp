@@ -1,5 +1,6 @@
 // The Bluetooth applet of cplmain.cpl: page 0 shows whether the radio is on and switches
 // it; page 1 lists the devices the stack has paired, by the names it stored for them.
+#include <bthutil.h>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <cpl.h>
 
 #include <memory>
 #include <optional>

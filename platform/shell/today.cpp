@@ -1,5 +1,7 @@
 #include "platform/shell/today.h"
 
+#include <stdio.h>
+
 #include "platform/programs/shell32.h"
 #include "platform/shell/shell_look.h"
 

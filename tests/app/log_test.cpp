@@ -3,8 +3,8 @@
 
 #include <regex>
 
+#include "app/app_path.h"
 #include "app/debug_log.h"
-#include "app/startup.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

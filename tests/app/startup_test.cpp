@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/screen_size.h"
 

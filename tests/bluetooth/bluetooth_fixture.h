@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "tests/support/device_fixture.h"
 
 namespace bt_test {

@@ -3,6 +3,8 @@
 #include "platform/bluetooth/mouse_report.h"
 #include "tests/bluetooth/bluetooth_fixture.h"
 
+#include <bthutil.h>
+
 namespace bt_test {
 namespace {
 

@@ -1,6 +1,8 @@
 // The radio's utility functions: modes, failing switch-ons, failing queries, and the trace.
 #include "tests/bluetooth/bluetooth_fixture.h"
 
+#include <bthutil.h>
+
 namespace bt_test {
 namespace {
 

@@ -1,5 +1,6 @@
 // cplmain.cpl, the system applet library: a library of the system image that any process
 // loads, its catalogue, and the Bluetooth applet's pages opened through the host.
+#include <bthutil.h>
 #include <cstring>
 
 #include "tests/controlpanel/controlpanel_fixture.h"

@@ -154,3 +154,27 @@ TEST_F(ComboTest, ADisabledBoxDoesNotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+class ComboKeysTest : public controls_test::ControlsTest {};
+
+TEST_F(ComboKeysTest, KeysMoveThroughTheOpenListAndTheActionKeyChooses) {
+    HWND combo = Make(u"combobox", u"", kStyle, 820, 159, 155, 72, 100);
+    for (const WCHAR* s : kSpeeds) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(combo, CB_SETCURSEL, 2, 0);
+    TapCentre(combo);
+    ASSERT_TRUE(FindWindowW(u"ComboLBox", nullptr));
+    for (BYTE vk : {BYTE(VK_DOWN), BYTE(VK_RETURN)}) {
+        keybd_event(vk, 0, 0, 0);
+        ce::probe::RunFor(50);
+        keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+        ce::probe::RunFor(20);
+        Pump();
+    }
+    EXPECT_FALSE(FindWindowW(u"ComboLBox", nullptr));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(Codes(820), (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/probe/screen_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/stylus.h"
 
 namespace controls_test {
 
@@ -59,7 +60,7 @@ protected:
     static int Width() { return GetSystemMetrics(SM_CXSCREEN); }
     static int Height() { return GetSystemMetrics(SM_CYSCREEN); }
     static int Scale() { return GetSystemMetrics(SM_CXICON) >= 64 ? 2 : 1; }
-    static DWORD Abs(int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); }
+    static DWORD Abs(int p, int size) { return ce::testing::AbsoluteCoordinate(p, size); }
 
     // The stylus down and up at a screen point, each handled before the next.
     static void Down(int x, int y) {
@@ -116,7 +117,7 @@ protected:
         return out;
     }
 
-    HWND parent_;
+    HWND parent_{};
 };
 
 // A device thread that taps the screen at the given points after `delayMs` of device time:
@@ -144,11 +145,11 @@ private:
         }
         return 0;
     }
-    static DWORD Abs(int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); }
+    static DWORD Abs(int p, int size) { return ce::testing::AbsoluteCoordinate(p, size); }
 
     std::vector<POINT> points_;
     DWORD delay_;
-    HANDLE handle_;
+    HANDLE handle_{};
 };
 
 }  // namespace controls_test

@@ -171,7 +171,7 @@ protected:
         ClientToScreen(bar, &p);
         Tap(p.x, p.y);
     }
-    HMODULE module_;
+    HMODULE module_{};
 };
 
 TEST_F(MenuBarTest, TheBarSitsAtTheBottomWithTheKeysOfItsDefinition) {
@@ -249,6 +249,23 @@ TEST_F(MenuBarTest, TheBarShowsAndHidesWithItsOwnerAndGoesWithIt) {
     DestroyWindow(parent_);
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_EQ(ce::probe::LiveObjectsOf(GetCurrentProcessId()).menus, 0u);
+}
+
+TEST_F(MenuBarTest, AfterTheScreenTurnsTheBarLiesAlongTheNewBottom) {
+    HWND bar = MakeBar(102);
+    ASSERT_TRUE(bar);
+    DEVMODEW m{};
+    m.dmSize = sizeof m;
+    m.dmFields = DM_DISPLAYORIENTATION;
+    m.dmDisplayOrientation = DMDO_90;
+    ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &m, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    ce::probe::RunFor(20);
+    Pump();
+    RECT r{};
+    GetWindowRect(bar, &r);
+    EXPECT_EQ(r.right - r.left, Width());
+    EXPECT_EQ(r.bottom, Height());
+    EXPECT_EQ(Width(), 320 * Scale());
 }
 
 TEST_F(MenuBarTest, BadRequestsMakeNoBar) {

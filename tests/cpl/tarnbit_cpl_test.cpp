@@ -1,6 +1,7 @@
 // The control-panel entry, loaded as the control-panel host loads it, and end to end in the
 // device's Settings.
 #include <windows.h>
+#include <cpl.h>
 
 #include <cstddef>
 

@@ -2,6 +2,7 @@
 // waits, so timed code runs instantly and to the millisecond.
 #include <windows.h>
 
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -106,6 +107,29 @@ TEST_F(RealClockTest, ShortSleepReturnsAfterAtLeastItsTime) {
     DWORD before = GetTickCount();
     Sleep(20);
     EXPECT_GE(GetTickCount() - before, 20u);
+}
+
+// A test looks at the device only once every thread due at that moment has come to a wait:
+// what it sees never depends on how long the host takes to run them.
+std::atomic<int> gBusyDone{0};
+
+DWORD WINAPI WorkAfterAWhile(LPVOID) {
+    Sleep(100);
+    volatile uint64_t sum = 0;
+    for (uint64_t i = 0; i < 20000000; ++i) sum = sum + i;  // long on the host, no time on the device
+    gBusyDone = 1;
+    Sleep(100000);
+    return 0;
+}
+
+TEST_F(ClockTest, RunForReturnsOnlyOnceTheDeviceIsIdle) {
+    gBusyDone = 0;
+    HANDLE t = CreateThread(nullptr, 0, WorkAfterAWhile, nullptr, 0, nullptr);
+    ce::probe::RunFor(100);  // due at the same moment as the worker
+    EXPECT_EQ(gBusyDone.load(), 1);
+    EXPECT_EQ(ce::probe::Now(), 100u) << "device time did not move while it worked";
+    TerminateThread(t, 0);
+    CloseHandle(t);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // System information, memory figures and tool-help snapshots.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/pointer_state.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "platform/probe/screen_probe.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/screen_size.h"
@@ -280,8 +280,9 @@ TEST_P(CursorTest, AfterARotationTheCursorIsDrawnAgainAtItsClampedPlace) {
     std::vector<COLORREF> after = Screen();
     for (int y = 0; y < s.cy; ++y)
         for (int x = 0; x < s.cx; ++x)
-            if (x < PointerState.x || y < PointerState.y)
+            if (x < PointerState.x || y < PointerState.y) {
                 ASSERT_EQ(after[y * s.cx + x], landscape[y * s.cx + x]) << "a portrait patch at " << x << "," << y;
+            }
 }
 
 // Each call of a drawing that creates something, failing in turn: nothing it made stays behind.

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "platform/probe/message_box_probe.h"
 #include "tests/support/device_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "link/cursor.h"
 #include "link/discovery.h"
 #include "link/link.h"
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "platform/probe/probe.h"
 #include "tests/support/device_fixture.h"
 

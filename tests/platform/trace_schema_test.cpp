@@ -1,4 +1,6 @@
 // The trace records only what its schema names, and a lookup of a field an event lacks fails.
+#include "platform/probe/trace_schema.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/probe/trace.h"
-#include "platform/probe/trace_schema.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ TEST(TraceSchema, TheMarkdownTableHasARowPerEvent) {
     size_t rows = 0;
     for (size_t at = table.find('\n'); at != std::string::npos; at = table.find('\n', at + 1)) ++rows;
     EXPECT_EQ(rows, ce::TraceSchema().size() + 2);  // the header and its rule
-    EXPECT_NE(table.find("| `bluetooth` | `op` (`set_mode`, `get_mode`, `pair`, `unpair`)"), std::string::npos);
+    EXPECT_NE(table.find("| `bluetooth` | `op` (`set_mode`, `get_mode`, `pair`, `unpair`)"),
+              std::string::npos);
 }
 
 class TraceTest : public ::testing::Test {
@@ -77,10 +79,10 @@ TEST_F(TraceTest, AMissingOrMistypedFieldFailsTheLookup) {
     EXPECT_EQ(e.Number("ok"), 1);  // a flag reads as 1 or 0
     EXPECT_TRUE(e.Has("pid"));
     EXPECT_FALSE(e.Has("error"));
-    EXPECT_THROW(e.Number("error"), std::out_of_range);   // not there
-    EXPECT_THROW(e.Text("fiel"), std::out_of_range);      // misspelt
-    EXPECT_THROW(e.Text("pid"), std::out_of_range);       // a number, not a text
-    EXPECT_THROW(e.Number("file"), std::out_of_range);    // a text, not a number
+    EXPECT_THROW(e.Number("error"), std::out_of_range);  // not there
+    EXPECT_THROW(e.Text("fiel"), std::out_of_range);     // misspelt
+    EXPECT_THROW(e.Text("pid"), std::out_of_range);      // a number, not a text
+    EXPECT_THROW(e.Number("file"), std::out_of_range);   // a text, not a number
 }
 
 TEST_F(TraceTest, AskingForAnUnknownEventThrows) {

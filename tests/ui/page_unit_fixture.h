@@ -4,11 +4,12 @@
 
 #include <windows.h>
 
+#include "app/app_path.h"
 #include "app/pointer_state.h"
+#include "app/scale.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "link/link.h"
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "tests/support/device_fixture.h"
 #include "ui/config_page.h"
 #include "ui/main_window.h"

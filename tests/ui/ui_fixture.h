@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 #include "platform/shell/notify_icon_probe.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/stylus.h"
 
 namespace ui_test {
 
@@ -127,13 +128,20 @@ protected:
 
     static int Width() { return GetSystemMetrics(SM_CXSCREEN); }
     static int Height() { return GetSystemMetrics(SM_CYSCREEN); }
-    static DWORD Abs(int p, int size) { return static_cast<DWORD>((p * 65536 + size - 1) / size); }
+    static DWORD Abs(int p, int size) { return ce::testing::AbsoluteCoordinate(p, size); }
+    // Device time passes while this thread answers what other threads send it.
+    static void Idle(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            ce::testing::PumpMessages();
+            ce::probe::RunFor(10);
+        }
+    }
     static void Tap(int x, int y) {
         mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, Abs(x, Width()),
                     Abs(y, Height()), 0, 0);
-        ce::probe::RunFor(30);
+        Idle(30);
         mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, Abs(x, Width()), Abs(y, Height()), 0, 0);
-        ce::probe::RunFor(100);
+        Idle(100);
     }
     static void TapCentre(const RECT& r) { Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
     void TapItem(int id) { TapCentre(ScreenRect(Item(id))); }
@@ -143,8 +151,19 @@ protected:
         HWND combo = Item(id);
         ASSERT_TRUE(combo);
         TapItem(id);
-        HWND list = FindWindowW(u"ComboLBox", nullptr);
-        ASSERT_TRUE(list) << "the list did not drop down";
+        ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "list " << id << " did not drop down";
+        // The open list lies just below the field, or just above it near the screen's bottom.
+        RECT field = ScreenRect(combo);
+        HWND list = WindowFromPoint(POINT{field.left + 4, field.bottom + 4});
+        if (list == combo || IsChild(Main(), list) || list == Main()) list = WindowFromPoint(POINT{field.left + 4, field.top - 4});
+        if (!(list && list != Main() && !IsChild(Main(), list))) {
+            HWND below = WindowFromPoint(POINT{field.left + 4, field.bottom + 4});
+            WCHAR cls[64] = {};
+            GetClassNameW(below, cls, 64);
+            RECT br = ScreenRect(below);
+            ADD_FAILURE() << "below " << std::string(cls, cls + 12) << " " << br.left << "," << br.top << "," << br.right << "," << br.bottom << " field " << field.left << "," << field.top << "," << field.right << "," << field.bottom << " fg " << GetForegroundWindow().value << " main " << Main().value;
+        }
+        ASSERT_TRUE(list && list != Main() && !IsChild(Main(), list)) << "no open list by list " << id;
         RECT r = ScreenRect(list);
         int item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
         int s = item / 16, arrow = 13 * s;
@@ -161,7 +180,7 @@ protected:
         int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
         ASSERT_TRUE(entry >= top && entry < top + rows) << "entry " << entry << " never showed";
         Tap(r.left + s + 10 * s, r.top + s + (entry - top) * item + item / 2);
-        EXPECT_FALSE(FindWindowW(u"ComboLBox", nullptr)) << "the list stayed open";
+        EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the list stayed open";
     }
 
     std::vector<ce::probe::NotifyIconView> TrayIcons() {

@@ -3,8 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/registry/hive.h"
-#include "platform/registry/reg_file.h"
+#include "platform/probe/storage_probe.h"
 
 namespace handheld {
 
@@ -25,9 +24,8 @@ std::string PrepareDeviceFolder(const fs::path& image, const fs::path& folder, b
     std::ifstream in(seed, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    ce::Hive hive(folder / "registry.db");
-    auto result = ce::ImportRegText(hive, text.str(), seed.string());
-    if (!result) return "the device image's registry seed is broken: " + result.error;
+    std::string why = ce::probe::ImportRegIntoFolder(folder, text.str(), seed.string());
+    if (!why.empty()) return "the device image's registry seed is broken: " + why;
     return "";
 }
 

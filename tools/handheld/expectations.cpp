@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
-#include "platform/gwes/window_system.h"
-#include "platform/kernel/device.h"
-#include "platform/kernel/kernel.h"
+#include "platform/probe/process_probe.h"
+#include "platform/probe/window_probe.h"
 #include "tools/handheld/tokens.h"
 
 namespace handheld {
@@ -46,10 +44,14 @@ bool InWindow(uint64_t t, const TimeWindow& w, uint64_t previous) {
     return false;
 }
 
-std::string Describe(const Step& step) {
-    std::string d = "'" + step.label + "'";
-    for (const auto& f : step.fields) d += " " + f.key + (f.pattern ? "~" : "=") + f.value;
+std::string Describe(const EventPattern& p) {
+    std::string d = "'" + p.event + "'";
+    for (const auto& f : p.fields) d += " " + f.key + (f.pattern ? "~" : "=") + f.value;
     return d;
+}
+
+bool Matches(const ce::TraceEvent& event, const EventPattern& p) {
+    return Matches(event, p.event, p.fields);
 }
 
 std::string WhenText(const TimeWindow& w, uint64_t previous) {
@@ -76,25 +78,31 @@ bool Matches(const ce::TraceEvent& event, const std::string& name, const std::ve
     return true;
 }
 
-std::string CheckTrace(const Step& step, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor) {
-    if (step.verb == Verb::ExpectEventCount) {
-        int64_t n = std::count_if(events.begin(), events.end(), [&](const ce::TraceEvent& e) {
-            return Matches(e, step.label, step.fields) && InWindow(e.t, step.when, cursor.lastTime);
-        });
-        if (n == step.numbers[0]) return "";
-        return std::to_string(n) + " " + Describe(step) + " events" + WhenText(step.when, cursor.lastTime) +
-               ", not " + std::to_string(step.numbers[0]);
-    }
-    if (step.verb == Verb::ExpectNoEvent) {
-        for (size_t i = cursor.next; i < events.size(); ++i)
-            if (Matches(events[i], step.label, step.fields) &&
-                InWindow(events[i].t, step.when, cursor.lastTime))
-                return "there is one: " + events[i].ToJson();
-        return "";
-    }
+std::string Check(const step::ExpectEventCount& e, const std::vector<ce::TraceEvent>& events,
+                  const TraceCursor& cursor) {
+    const EventPattern& p = e.pattern;
+    int64_t n = std::count_if(events.begin(), events.end(), [&](const ce::TraceEvent& event) {
+        return Matches(event, p) && InWindow(event.t, p.when, cursor.lastTime);
+    });
+    if (n == e.count) return "";
+    return std::to_string(n) + " " + Describe(p) + " events" + WhenText(p.when, cursor.lastTime) + ", not " +
+           std::to_string(e.count);
+}
+
+std::string Check(const step::ExpectNoEvent& e, const std::vector<ce::TraceEvent>& events,
+                  const TraceCursor& cursor) {
+    const EventPattern& p = e.pattern;
+    for (size_t i = cursor.next; i < events.size(); ++i)
+        if (Matches(events[i], p) && InWindow(events[i].t, p.when, cursor.lastTime))
+            return "there is one: " + events[i].ToJson();
+    return "";
+}
+
+std::string Check(const step::ExpectEvent& e, const std::vector<ce::TraceEvent>& events,
+                  TraceCursor& cursor) {
+    const EventPattern& p = e.pattern;
     for (size_t i = cursor.next; i < events.size(); ++i) {
-        if (Matches(events[i], step.label, step.fields) &&
-            InWindow(events[i].t, step.when, cursor.lastTime)) {
+        if (Matches(events[i], p) && InWindow(events[i].t, p.when, cursor.lastTime)) {
             cursor.next = i + 1;
             cursor.lastTime = events[i].t;
             return "";
@@ -102,133 +110,147 @@ std::string CheckTrace(const Step& step, const std::vector<ce::TraceEvent>& even
     }
     // Say what came closest: the same event elsewhere in time, or before the cursor.
     std::string why =
-        "no " + Describe(step) + " event" + WhenText(step.when, cursor.lastTime) +
+        "no " + Describe(p) + " event" + WhenText(p.when, cursor.lastTime) +
         (cursor.next ? " after the one matched before (at " + std::to_string(cursor.lastTime) + " ms)" : "");
     for (size_t i = cursor.next; i < events.size(); ++i)
-        if (Matches(events[i], step.label, step.fields)) return why + "; there is " + events[i].ToJson();
+        if (Matches(events[i], p)) return why + "; there is " + events[i].ToJson();
     for (size_t i = 0; i < cursor.next && i < events.size(); ++i)
-        if (Matches(events[i], step.label, step.fields))
-            return why + "; one comes earlier, out of order: " + events[i].ToJson();
+        if (Matches(events[i], p)) return why + "; one comes earlier, out of order: " + events[i].ToJson();
     std::string seen;
     int shown = 0;
     for (size_t i = events.size(); i-- > cursor.next && shown < 3;)
-        if (events[i].event == step.label) {
+        if (events[i].event == p.event) {
             seen = events[i].ToJson() + (seen.empty() ? "" : "\n      ") + seen;
             ++shown;
         }
-    if (!seen.empty()) why += "; the last '" + step.label + "' events:\n      " + seen;
+    if (!seen.empty()) why += "; the last '" + p.event + "' events:\n      " + seen;
     return why;
 }
 
-std::vector<uint32_t> FindWindows(const Step& step) {
-    auto& ws = ce::Gwes();
-    auto lock = ws.Lock();
-    std::vector<uint32_t> found;
-    for (auto& [handle, w] : ws.windows) {
-        if (w->destroying) continue;
-        if (step.byId) {
-            if (w->IsChild() && w->id == step.controlId) found.push_back(handle);
-            continue;
-        }
-        std::u16string key = step.byClass ? (w->cls ? w->cls->name : u"") : w->title;
-        if (key == step.name) found.push_back(handle);
+namespace {
+
+bool Selected(const ce::probe::WindowSnapshot& w, const WindowSelector& s) {
+    switch (s.by) {
+        case WindowSelector::By::Title:
+            return w.text == s.name;
+        case WindowSelector::By::Class:
+            return w.className == s.name;
+        case WindowSelector::By::Id:
+            return !w.topLevel && w.id == s.id;
     }
+    return false;
+}
+
+std::string Who(const WindowSelector& s) {
+    if (s.by == WindowSelector::By::Id) return "id " + std::to_string(s.id);
+    return (s.by == WindowSelector::By::Class ? "class " : "") + ("\"" + Utf8(s.name) + "\"");
+}
+
+std::vector<ce::probe::WindowSnapshot> Named(const WindowSelector& s) {
+    std::vector<ce::probe::WindowSnapshot> found;
+    for (auto& w : ce::probe::Windows())
+        if (Selected(w, s)) found.push_back(std::move(w));
     return found;
 }
 
-std::string WindowName(const Step& step) {
-    if (step.byId) return "id " + std::to_string(step.controlId);
-    return (step.byClass ? "class " : "") + ("\"" + Utf8(step.name) + "\"");
+// Why one window fails a check; "" when it passes. `checked`: its BM_GETCHECK state.
+std::string Fails(const ce::probe::WindowSnapshot& w, bool checked, const WindowCheck& c) {
+    using Kind = WindowCheck::Kind;
+    switch (c.kind) {
+        case Kind::Checked:
+            return checked ? "" : "it is not checked";
+        case Kind::Unchecked:
+            return checked ? "it is checked" : "";
+        case Kind::Visible:
+            return w.visible ? "" : "it is hidden";
+        case Kind::Hidden:
+            return w.visible ? "it is visible" : "";
+        case Kind::Enabled:
+            return w.enabled ? "" : "it is disabled";
+        case Kind::Disabled:
+            return w.enabled ? "it is enabled" : "";
+        case Kind::Text:
+            return w.text == ce::Utf8ToUtf16(c.text) ? "" : "its text is \"" + Utf8(w.text) + "\"";
+        case Kind::Front: {
+            if (w.front) return "";
+            auto fg = ce::probe::ForegroundWindow();
+            return "it is not in front; in front is " +
+                   (fg ? "\"" + Utf8(fg->text) + "\" (class " + Utf8(fg->className) + ")"
+                       : std::string("nothing"));
+        }
+        case Kind::Exists:
+        case Kind::Missing:
+        case Kind::Count:
+            return "";
+    }
+    return "";
 }
 
-std::string CheckWindow(const Step& step) {
-    std::vector<uint32_t> handles = FindWindows(step);
-    // A check box's state is asked of the box itself, outside the window system's lock.
-    std::map<uint32_t, LRESULT> checks;
-    bool asksCheck = std::any_of(step.checks.begin(), step.checks.end(),
-                                 [](const Check& c) { return c.what == "checked" || c.what == "unchecked"; });
-    if (asksCheck)
-        for (uint32_t h : handles) checks[h] = SendMessageW(HWND(h), BM_GETCHECK, 0, 0);
-    auto& ws = ce::Gwes();
-    auto lock = ws.Lock();
-    std::vector<std::shared_ptr<ce::Window>> found;
-    for (uint32_t h : handles)
-        if (auto w = ws.Find(h)) found.push_back(w);
-    std::string who = WindowName(step);
-    for (const Check& c : step.checks) {
-        if (c.what == "count" && static_cast<int64_t>(found.size()) != c.count)
-            return std::to_string(found.size()) + " windows of " + who + ", not " + std::to_string(c.count);
-        if (c.what == "missing" && !found.empty()) return "a window of " + who + " exists";
+}  // namespace
+
+std::string Check(const step::ExpectWindow& e) {
+    using Kind = WindowCheck::Kind;
+    std::vector<ce::probe::WindowSnapshot> found = Named(e.selector);
+    // A check box's state is asked of the box itself, as a program would; then each window
+    // is looked at again, after its procedure ran.
+    std::map<uint32_t, bool> checked;
+    if (std::any_of(e.checks.begin(), e.checks.end(),
+                    [](const WindowCheck& c) { return c.kind == Kind::Checked || c.kind == Kind::Unchecked; })) {
+        for (const auto& w : found) checked[w.hwnd.value] = SendMessageW(w.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        std::vector<ce::probe::WindowSnapshot> again;
+        for (const auto& w : found)
+            if (auto now = ce::probe::Window(w.hwnd)) again.push_back(std::move(*now));
+        found = std::move(again);
     }
-    bool needsOne = std::any_of(step.checks.begin(), step.checks.end(),
-                                [](const Check& c) { return c.what != "count" && c.what != "missing"; });
+    std::string who = Who(e.selector);
+    for (const WindowCheck& c : e.checks) {
+        if (c.kind == Kind::Count && static_cast<int64_t>(found.size()) != c.count)
+            return std::to_string(found.size()) + " windows of " + who + ", not " + std::to_string(c.count);
+        if (c.kind == Kind::Missing && !found.empty()) return "a window of " + who + " exists";
+    }
+    bool needsOne = std::any_of(e.checks.begin(), e.checks.end(), [](const WindowCheck& c) {
+        return c.kind != Kind::Count && c.kind != Kind::Missing;
+    });
     if (!needsOne) return "";
     if (found.empty()) return "no window of " + who;
     // The checks hold when one of the windows so named passes every one of them.
     std::string why;
-    for (auto& w : found) {
+    for (const auto& w : found) {
         why.clear();
-        for (const Check& c : step.checks) {
-            bool visible = ws.IsVisible(*w), enabled = ws.IsEnabled(*w);
-            bool front = ws.TopLevelOf(w->handle) == ws.foreground;
-            bool checked = checks[w->handle] == BST_CHECKED;
-            if (c.what == "visible" && !visible) why = "it is hidden";
-            if (c.what == "hidden" && visible) why = "it is visible";
-            if (c.what == "enabled" && !enabled) why = "it is disabled";
-            if (c.what == "disabled" && enabled) why = "it is enabled";
-            if (c.what == "checked" && !checked) why = "it is not checked";
-            if (c.what == "unchecked" && checked) why = "it is checked";
-            if (c.what == "text" && w->title != ce::Utf8ToUtf16(c.text))
-                why = "its text is \"" + Utf8(w->title) + "\"";
-            if (c.what == "front" && !front) {
-                auto fg = ws.Find(ws.foreground);
-                why = "it is not in front; in front is " +
-                      (fg ? "\"" + Utf8(fg->title) + "\" (class " + Utf8(fg->cls ? fg->cls->name : u"") + ")"
-                          : std::string("nothing"));
-            }
-            if (!why.empty()) break;
-        }
+        for (const WindowCheck& c : e.checks)
+            if (why = Fails(w, checked[w.hwnd.value], c); !why.empty()) break;
         if (why.empty()) return "";
     }
     return "the window of " + who + ": " + why;
 }
 
-std::optional<POINT> WindowCentre(const Step& step, std::string* why) {
-    std::vector<uint32_t> handles = FindWindows(step);
-    auto& ws = ce::Gwes();
-    auto lock = ws.Lock();
-    for (uint32_t h : ws.topLevel) {
-        // Front to back: the first visible window so named, or holding a control so named.
-        for (uint32_t candidate : handles) {
-            auto w = ws.Find(candidate);
-            if (!w || ws.TopLevelOf(candidate) != h || !ws.IsVisible(*w)) continue;
-            RECT r = ws.ScreenRect(*w);
-            return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        }
-    }
-    *why = handles.empty() ? "no window of " + WindowName(step) : "the window of " + WindowName(step) + " is hidden";
+std::optional<POINT> WindowCentre(const WindowSelector& selector, std::string* why) {
+    std::vector<ce::probe::WindowSnapshot> found = Named(selector);
+    // Front to back: the first visible window so named, or holding a control so named.
+    const ce::probe::WindowSnapshot* best = nullptr;
+    for (const auto& w : found)
+        if (w.visible && w.zOrder >= 0 && (!best || w.zOrder < best->zOrder)) best = &w;
+    if (best) return POINT{(best->rect.left + best->rect.right) / 2, (best->rect.top + best->rect.bottom) / 2};
+    std::string who = Who(selector);
+    *why = found.empty() ? "no window of " + who : "the window of " + who + " is hidden";
     return std::nullopt;
 }
 
-std::string CheckProcess(const Step& step) {
-    auto processes = ce::Device::Current().Processes().LiveProcesses();
+std::string Check(const step::ExpectProcess& e) {
+    auto fold = [](std::u16string s) {
+        for (auto& c : s)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        return s;
+    };
     int64_t n = 0;
-    for (auto& p : processes) {
-        std::u16string a = p->ExeName(), b = step.name;
-        auto fold = [](std::u16string s) {
-            for (auto& c : s)
-                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-            return s;
-        };
-        auto lock = ce::Device::Current().Sched().Lock();
-        if (fold(a) == fold(b) && !p->exited) ++n;
-    }
-    const Check& c = step.checks.front();
-    std::string name = Utf8(step.name);
-    if (c.what == "running" && n == 0) return name + " is not running";
-    if (c.what == "gone" && n > 0) return name + " is running";
-    if (c.what == "count" && n != c.count)
-        return std::to_string(n) + " processes of " + name + " run, not " + std::to_string(c.count);
+    for (const auto& p : ce::probe::Processes())
+        if (p.running && fold(p.exeName) == fold(e.exeName)) ++n;
+    std::string name = Utf8(e.exeName);
+    using Kind = step::ExpectProcess::Kind;
+    if (e.kind == Kind::Running && n == 0) return name + " is not running";
+    if (e.kind == Kind::Gone && n > 0) return name + " is running";
+    if (e.kind == Kind::Count && n != e.count)
+        return std::to_string(n) + " processes of " + name + " run, not " + std::to_string(e.count);
     return "";
 }
 

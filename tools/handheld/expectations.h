@@ -17,11 +17,15 @@ namespace handheld {
 
 // expect event (in order: after the event the previous one matched, which it moves past),
 // expect no event and expect event ... count N (over the whole trace; the cursor stays).
-std::string CheckTrace(const Step& step, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor);
-std::string CheckWindow(const Step& step);
-// The centre of the frontmost visible window the step names, for a tap; nullopt with `why`.
-std::optional<POINT> WindowCentre(const Step& step, std::string* why);
-std::string CheckProcess(const Step& step);
+std::string Check(const step::ExpectEvent& e, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor);
+std::string Check(const step::ExpectNoEvent& e, const std::vector<ce::TraceEvent>& events,
+                  const TraceCursor& cursor);
+std::string Check(const step::ExpectEventCount& e, const std::vector<ce::TraceEvent>& events,
+                  const TraceCursor& cursor);
+std::string Check(const step::ExpectWindow& e);
+// The centre of the frontmost visible window so named, for a tap; nullopt with `why`.
+std::optional<POINT> WindowCentre(const WindowSelector& selector, std::string* why);
+std::string Check(const step::ExpectProcess& e);
 
 // Whether one event has the name and fields asked for (time aside).
 bool Matches(const ce::TraceEvent& event, const std::string& name, const std::vector<FieldMatch>& fields);

@@ -77,8 +77,11 @@ after the boot:
                                  8 ms after the previous command's last, or now; they
                                  reach the device while it runs (wait)
   tap X Y [hold DURATION]        a stylus tap at screen pixels (hold default 50 ms)
+  tap window TITLE|class=CLASS|id=N [hold DURATION]
+                                 a tap at the centre of the frontmost visible window so
+                                 named, or of a control by its id
   drag X0 Y0 X1 Y1 [for DURATION]  a stylus drag (default 200 ms)
-  key press|release|tap KEY      a hardware key; KEY is one of
+  key press|release|tap KEY      a hardware key (it reaches the focused control); KEY is one of
     )"
            R"(left right up down return (enter, action) escape space tab back shift control
     menu home end prior next delete f1..f12 app1..app6 (the hardware buttons) ttalk
@@ -96,9 +99,11 @@ expectations (each is checked when the run reaches it):
                                  exactly N such events in the whole trace
   expect no event NAME [FIELDS]... [between T0 T1 | within D]
                                  none after the previous match
-  expect window TITLE|class=CLASS [CHECK]...
+  expect window TITLE|class=CLASS|id=N [CHECK]...
                                  CHECK: exists (default), missing, visible, hidden, front,
-                                 enabled, disabled, text=TEXT, count=N
+                                 enabled, disabled, checked, unchecked, text=TEXT, count=N;
+                                 id=N names a control (a combo box's text is its selected
+                                 entry)
   expect process NAME running|gone|count=N
   expect file PATH exists|missing|contains TEXT [count N]|matches PATTERN
   expect registry KEY NAME = VALUE|missing

@@ -1,13 +1,14 @@
 // The scenario parser: one command a line, each checked in full before anything runs.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
+#include "platform/probe/storage_probe.h"
 #include "platform/probe/trace.h"
 #include "platform/probe/trace_schema.h"
-#include "platform/registry/hive.h"
-#include "platform/registry/reg_file.h"
 #include "tools/handheld/names.h"
 #include "tools/handheld/pattern.h"
 #include "tools/handheld/scenario.h"
@@ -29,53 +30,9 @@ struct ParseError {
     throw ParseError{std::move(what)};
 }
 
-std::u16string Utf16(const std::string& s);
-
-// A window named by its title, its class (class=NAME) or, for a control, its id (id=N).
-void WindowSelector(const std::string& sel, Step& s) {
-    if (sel.rfind("class=", 0) == 0) {
-        s.byClass = true;
-        s.name = Utf16(sel.substr(6));
-    } else if (sel.rfind("id=", 0) == 0) {
-        int64_t id = 0;
-        if (!ParseInteger(sel.substr(3), 0, 0xFFFF, &id)) Fail("expected id=N (0 to 65535), got '" + sel + "'");
-        s.byId = true;
-        s.controlId = static_cast<uint32_t>(id);
-    } else {
-        s.name = Utf16(sel);
-    }
-}
-
-bool NeedsDevice(Verb v) {
-    switch (v) {
-        case Verb::Screen:
-        case Verb::DeviceFresh:
-        case Verb::DeviceKept:
-        case Verb::RegImport:
-        case Verb::RegSet:
-        case Verb::RegDelete:
-        case Verb::FilePut:
-        case Verb::FileRemove:
-        case Verb::Boot:
-        case Verb::ExpectFile:
-        case Verb::ExpectRegistry:
-            return false;
-        default:
-            return true;
-    }
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-std::string ReadHostFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail("cannot read " + file.string());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::u16string Utf16(const std::string& s) {
@@ -95,8 +52,8 @@ std::string Utf16Bytes(const std::u16string& s, bool terminator) {
 // Reads the words of one line in order.
 class Words {
 public:
-    Words(std::vector<std::string> words, const std::filesystem::path& base)
-        : words_(std::move(words)), base_(base) {}
+    Words(std::vector<std::string> words, const std::filesystem::path& base, const HostFileReader& reader)
+        : words_(std::move(words)), base_(base), reader_(reader) {}
 
     bool More() const { return next_ < words_.size(); }
     const std::string& Peek() const { return words_[next_]; }
@@ -144,6 +101,19 @@ public:
             Fail(std::string(what) + " must start with '\\': '" + p + "'");
         return Utf16(p);
     }
+    // A file of this machine that the scenario names, read in full.
+    std::string ReadHostFile(const std::filesystem::path& file) const {
+        std::optional<std::string> bytes;
+        if (reader_) {
+            bytes = reader_(file);
+        } else if (std::ifstream in(file, std::ios::binary); in) {
+            std::stringstream s;
+            s << in.rdbuf();
+            bytes = s.str();
+        }
+        if (!bytes) Fail("cannot read " + file.string());
+        return *bytes;
+    }
     void End() {
         if (More()) Fail("unexpected '" + Peek() + "' at the end of the line");
     }
@@ -152,13 +122,14 @@ private:
     std::vector<std::string> words_;
     size_t next_ = 0;
     std::filesystem::path base_;
+    const HostFileReader& reader_;
 };
 
 std::u16string RegistryKey(Words& w) {
     std::string key = w.Take("a registry key (HKLM\\...)");
     std::u16string k = Utf16(key);
     std::u16string root = k.substr(0, k.find(u'\\'));
-    if (!ce::FindRegRootByName(root))
+    if (!ce::probe::IsRegistryRoot(root))
         Fail("'" + key + "' does not start with a registry root (HKLM, HKCU, HKCR, HKU)");
     return k;
 }
@@ -169,21 +140,21 @@ std::u16string ValueName(Words& w) {
 }
 
 // A value as `reg set` writes it: its type and its bytes.
-void RegistryData(Words& w, Step& s) {
+void RegistryData(Words& w, step::RegSet& s) {
     std::string type = w.Keyword("a value type", {"sz", "expand_sz", "multi_sz", "dword", "binary"});
     if (type == "sz" || type == "expand_sz") {
-        s.regType = type == "sz" ? 1 : 2;
+        s.type = type == "sz" ? 1 : 2;
         s.data = Utf16Bytes(Utf16(w.Take("the text")), true);
     } else if (type == "multi_sz") {
-        s.regType = 7;
+        s.type = 7;
         while (w.More()) s.data += Utf16Bytes(Utf16(w.Take("a string")), true);
         s.data.append(2, '\0');
     } else if (type == "dword") {
-        s.regType = 4;
+        s.type = 4;
         auto v = static_cast<uint32_t>(w.Int("a number", INT32_MIN, UINT32_MAX));
         for (int i = 0; i < 4; ++i) s.data += static_cast<char>(v >> (8 * i) & 0xFF);
     } else {
-        s.regType = 3;
+        s.type = 3;
         while (w.More()) {
             std::string bytes = w.Take("bytes");
             std::stringstream list(bytes);
@@ -201,27 +172,27 @@ void RegistryData(Words& w, Step& s) {
 }
 
 // `[for DURATION] [rate R]` after a report: how long to repeat (or spread) it and how often.
-void RepeatSuffix(Words& w, Step& s) {
-    int64_t duration = 0, rate = kMaxRate;
+Repeat RepeatSuffix(Words& w) {
+    Repeat r;
+    r.rate = kMaxRate;
     bool rateGiven = false;
     while (w.More()) {
         if (w.TakeIf("for"))
-            duration = w.Duration("a duration");
+            r.durationMs = w.Duration("a duration");
         else if (w.TakeIf("rate")) {
-            rate = w.Int("reports a second", 1, kMaxRate);
+            r.rate = w.Int("reports a second", 1, kMaxRate);
             rateGiven = true;
         } else
             w.End();
     }
-    if (rateGiven && duration == 0) Fail("a rate needs a duration: 'for DURATION rate R'");
+    if (rateGiven && r.durationMs == 0) Fail("a rate needs a duration: 'for DURATION rate R'");
     if (w.More()) w.End();
-    s.numbers.push_back(duration);
-    s.numbers.push_back(rate);
+    return r;
 }
 
-void CheckMotion(int64_t dx, int64_t dy, int64_t duration, int64_t rate) {
-    if (duration == 0) return;  // split into reports of at most 127 counts, 8 ms apart
-    int64_t count = std::max<int64_t>(1, duration * rate / 1000);
+void CheckMotion(int64_t dx, int64_t dy, const Repeat& r) {
+    if (r.durationMs == 0) return;  // split into reports of at most 127 counts, 8 ms apart
+    int64_t count = std::max<int64_t>(1, r.durationMs * r.rate / 1000);
     for (int64_t i = 0; i < count; ++i)
         for (int64_t total : {dx, dy}) {
             int64_t share = (i + 1) * total / count - i * total / count;
@@ -231,28 +202,28 @@ void CheckMotion(int64_t dx, int64_t dy, int64_t duration, int64_t rate) {
         }
 }
 
-void FieldsAndTime(Words& w, Step& s, bool allowCount) {
+// The fields and the time of an `expect event`; `count` (where allowed) is set by `count N`.
+void FieldsAndTime(Words& w, EventPattern& p, std::optional<int64_t>* count) {
     while (w.More()) {
         std::string word = w.Peek();
         std::string l = Lower(word);
         if (l == "at") {
             w.Take("at");
-            s.when.kind = TimeWindow::Kind::At;
-            s.when.from = static_cast<uint64_t>(w.Duration("a device time"));
+            p.when.kind = TimeWindow::Kind::At;
+            p.when.from = static_cast<uint64_t>(w.Duration("a device time"));
         } else if (l == "between") {
             w.Take("between");
-            s.when.kind = TimeWindow::Kind::Between;
-            s.when.from = static_cast<uint64_t>(w.Duration("a device time"));
-            s.when.to = static_cast<uint64_t>(w.Duration("a device time"));
-            if (s.when.to < s.when.from) Fail("'between' needs the earlier time first");
+            p.when.kind = TimeWindow::Kind::Between;
+            p.when.from = static_cast<uint64_t>(w.Duration("a device time"));
+            p.when.to = static_cast<uint64_t>(w.Duration("a device time"));
+            if (p.when.to < p.when.from) Fail("'between' needs the earlier time first");
         } else if (l == "within") {
             w.Take("within");
-            s.when.kind = TimeWindow::Kind::Within;
-            s.when.to = static_cast<uint64_t>(w.Duration("a duration"));
-        } else if (l == "count" && allowCount) {
+            p.when.kind = TimeWindow::Kind::Within;
+            p.when.to = static_cast<uint64_t>(w.Duration("a duration"));
+        } else if (l == "count" && count) {
             w.Take("count");
-            s.verb = Verb::ExpectEventCount;
-            s.numbers = {w.Int("a count", 0, 1000000)};
+            *count = w.Int("a count", 0, 1000000);
         } else {
             w.Take("a field");
             size_t eq = word.find_first_of("=~");
@@ -267,327 +238,497 @@ void FieldsAndTime(Words& w, Step& s, bool allowCount) {
                 f.pattern = CompilePattern(f.value, std::regex::ECMAScript, &why);
                 if (!f.pattern) Fail("bad pattern '" + f.value + "': " + why);
             }
-            s.fields.push_back(std::move(f));
+            p.fields.push_back(std::move(f));
         }
     }
 }
 
 // The event and its fields are the trace schema's, and a value can be one of its field's:
 // a misspelt name would make an expectation that never holds (or, negated, never fails).
-void CheckAgainstSchema(const Step& s) {
-    const ce::TraceEventSpec* spec = ce::FindTraceEvent(s.label);
-    if (!spec) Fail("unknown event '" + s.label + "' (the events: " + ce::TraceEventNames() + ")");
-    for (const FieldMatch& m : s.fields) {
+void CheckAgainstSchema(const EventPattern& p) {
+    const ce::TraceEventSpec* spec = ce::FindTraceEvent(p.event);
+    if (!spec) Fail("unknown event '" + p.event + "' (the events: " + ce::TraceEventNames() + ")");
+    for (const FieldMatch& m : p.fields) {
         const ce::TraceFieldSpec* f = spec->Field(m.key);
         if (!f)
-            Fail("the '" + s.label + "' event has no field '" + m.key + "' (its fields: " + spec->FieldNames() +
-                 ")");
+            Fail("the '" + p.event + "' event has no field '" + m.key +
+                 "' (its fields: " + spec->FieldNames() + ")");
         if (m.pattern) continue;
         int64_t n = 0;
         if ((f->type == ce::TraceType::Number && !ParseInteger(m.value, INT64_MIN, INT64_MAX, &n)) ||
             (f->type == ce::TraceType::Flag && m.value != "true" && m.value != "false"))
-            Fail("the field '" + m.key + "' of the '" + s.label + "' event is " + ce::TraceTypeName(f->type) +
+            Fail("the field '" + m.key + "' of the '" + p.event + "' event is " + ce::TraceTypeName(f->type) +
                  ", not '" + m.value + "'");
     }
 }
 
-void ParseExpect(Words& w, Step& s) {
-    std::string what =
-        w.Keyword("what to expect", {"event", "no", "window", "process", "file", "registry", "pixel"});
-    if (what == "no") {
-        w.Keyword("'event'", {"event"});
-        s.verb = Verb::ExpectNoEvent;
-        s.label = w.Take("an event name");
-        FieldsAndTime(w, s, false);
-        CheckAgainstSchema(s);
-        if (s.when.kind == TimeWindow::Kind::At) Fail("'expect no event' takes between or within, not at");
-    } else if (what == "event") {
-        s.verb = Verb::ExpectEvent;
-        s.label = w.Take("an event name");
-        FieldsAndTime(w, s, true);
-        CheckAgainstSchema(s);
-    } else if (what == "window") {
-        s.verb = Verb::ExpectWindow;
-        WindowSelector(w.Take("a window title, class=NAME or id=N"), s);
-        while (w.More()) {
-            std::string word = w.Take("a window check");
-            Check c;
-            std::string l = Lower(word);
-            if (l.rfind("text=", 0) == 0) {
-                c.what = "text";
-                c.text = word.substr(5);
-            } else if (l.rfind("count=", 0) == 0) {
-                c.what = "count";
-                if (!ParseInteger(word.substr(6), 0, 1000, &c.count))
-                    Fail("expected count=N, got '" + word + "'");
-            } else if (l == "exists" || l == "missing" || l == "visible" || l == "hidden" || l == "front" ||
-                       l == "enabled" || l == "disabled" || l == "checked" || l == "unchecked") {
-                c.what = l;
-            } else {
-                Fail(
-                    "expected a window check (exists, missing, visible, hidden, front, enabled, disabled, "
-                    "checked, unchecked, text=TEXT, count=N), got '" +
-                    word + "'");
-            }
-            s.checks.push_back(std::move(c));
-        }
-        if (s.checks.empty()) {
-            Check c;
-            c.what = "exists";
-            s.checks.push_back(c);
-        }
-    } else if (what == "process") {
-        s.verb = Verb::ExpectProcess;
-        s.name = Utf16(w.Take("a program's file name (TarnbitTray.exe)"));
-        Check c;
-        std::string word = w.Take("running, gone or count=N");
-        std::string l = Lower(word);
-        if (l == "running" || l == "gone")
-            c.what = l;
-        else if (l.rfind("count=", 0) == 0 && ParseInteger(l.substr(6), 0, 1000, &c.count))
-            c.what = "count";
-        else
-            Fail("expected running, gone or count=N, got '" + word + "'");
-        s.checks.push_back(c);
-        w.End();
-    } else if (what == "file") {
-        s.verb = Verb::ExpectFile;
-        s.devicePath = w.DevicePath("a device path");
-        Check c;
-        c.what = w.Keyword("a file check", {"exists", "missing", "contains", "matches"});
-        if (c.what == "contains") {
-            c.text = w.Take("the text");
-            if (w.TakeIf("count")) c.count = w.Int("a count", 0, 1000000);
-        } else if (c.what == "matches") {
-            c.text = w.Take("a pattern");
-            std::string why;
-            c.pattern = CompilePattern(c.text, std::regex::ECMAScript | std::regex::multiline, &why);
-            if (!c.pattern) Fail("bad pattern '" + c.text + "': " + why);
-        }
-        s.checks.push_back(std::move(c));
-        w.End();
-    } else if (what == "registry") {
-        s.verb = Verb::ExpectRegistry;
-        s.key = RegistryKey(w);
-        s.name = ValueName(w);
-        Check c;
-        std::string op = w.Keyword("= VALUE or missing", {"=", "missing"});
-        c.what = op == "=" ? "equals" : "missing";
-        if (op == "=") c.text = w.Take("the value");
-        s.checks.push_back(std::move(c));
-        w.End();
-    } else {
-        s.verb = Verb::ExpectPixel;
-        s.numbers.push_back(w.Int("x", 0, 4095));
-        s.numbers.push_back(w.Int("y", 0, 4095));
-        std::string colour = w.Take("a colour #RRGGBB");
-        uint32_t rgb = 0;
-        if (colour.size() != 7 || colour[0] != '#' || !ParseHex32(colour.substr(1), &rgb))
-            Fail("expected a colour #RRGGBB, got '" + colour + "'");
-        s.numbers.push_back(rgb);
-        w.End();
-    }
+Action ExpectNoEventLine(Words& w) {
+    w.Keyword("'event'", {"event"});
+    step::ExpectNoEvent e;
+    e.pattern.event = w.Take("an event name");
+    FieldsAndTime(w, e.pattern, nullptr);
+    CheckAgainstSchema(e.pattern);
+    if (e.pattern.when.kind == TimeWindow::Kind::At)
+        Fail("'expect no event' takes between or within, not at");
+    return e;
 }
 
-void ParseMouse(Words& w, Step& s) {
-    std::string op = w.Keyword("a mouse command", {"pair", "unpair", "connect", "disconnect", "move", "press",
-                                                   "release", "click", "wheel", "raw"});
-    if (op == "pair" || op == "unpair" || op == "connect" || op == "disconnect") {
-        s.verb = op == "pair"      ? Verb::MousePair
-                 : op == "unpair"  ? Verb::MouseUnpair
-                 : op == "connect" ? Verb::MouseConnect
-                                   : Verb::MouseDisconnect;
-        w.End();
-    } else if (op == "move") {
-        s.verb = Verb::MouseMove;
-        s.numbers.push_back(w.Int("dx", -kMaxMotion, kMaxMotion));
-        s.numbers.push_back(w.Int("dy", -kMaxMotion, kMaxMotion));
-        RepeatSuffix(w, s);
-        CheckMotion(s.numbers[0], s.numbers[1], s.numbers[2], s.numbers[3]);
-    } else if (op == "press" || op == "release") {
-        s.verb = Verb::MouseButton;
-        auto b = MouseButtonCode(w.Take("a button (left, right, middle)"));
-        if (!b) Fail("expected a button: left, right or middle");
-        s.numbers = {*b, op == "press" ? 1 : 0};
-        w.End();
-    } else if (op == "click") {
-        s.verb = Verb::MouseClick;
-        auto b = MouseButtonCode(w.Take("a button (left, right, middle)"));
-        if (!b) Fail("expected a button: left, right or middle");
-        int64_t hold = 100;
-        if (w.TakeIf("hold")) hold = w.Duration("a hold time");
-        if (hold < 8) Fail("the mouse reports at most every 8 ms: hold at least 8 ms");
-        s.numbers = {*b, hold};
-        w.End();
-    } else if (op == "wheel") {
-        s.verb = Verb::MouseWheel;
-        s.numbers.push_back(w.Int("notches (positive: up)", -kMaxMotion, kMaxMotion));
-        RepeatSuffix(w, s);
-        if (s.numbers[1] > 0 && std::abs(s.numbers[0]) > kMaxStep)
-            Fail("a repeated wheel report carries at most 127 notches");
-    } else {
-        s.verb = Verb::MouseRaw;
-        for (const char* what : {"wParam in hexadecimal", "lParam in hexadecimal"}) {
-            std::string word = w.Take(what);
-            uint32_t v = 0;
-            if (!ParseHex32(word, &v))
-                Fail(std::string("expected the report's ") + what + ", got '" + word + "'");
-            s.numbers.push_back(v);
-        }
-        if (s.numbers[0] & 0xFF00)
-            Fail("a report's wParam keeps bits 8-15 clear (wheel 0-7, dx 16-23, dy 24-31)");
-        RepeatSuffix(w, s);
-    }
+Action ExpectEventLine(Words& w) {
+    EventPattern p;
+    p.event = w.Take("an event name");
+    std::optional<int64_t> count;
+    FieldsAndTime(w, p, &count);
+    CheckAgainstSchema(p);
+    if (count) return step::ExpectEventCount{std::move(p), *count};
+    return step::ExpectEvent{std::move(p)};
 }
 
-Step ParseLine(Words& w, int line) {
-    Step s;
-    s.line = line;
-    std::string verb = Lower(w.Take("a command"));
-    if (verb == "screen") {
-        s.verb = Verb::Screen;
-        s.numbers.push_back(w.Int("the width in pixels", 64, 2048));
-        s.numbers.push_back(w.Int("the height in pixels", 64, 2048));
-        w.End();
-    } else if (verb == "device") {
-        std::string how = w.Keyword("fresh or kept", {"fresh", "kept"});
-        if (how == "fresh") {
-            s.verb = Verb::DeviceFresh;
-        } else {
-            s.verb = Verb::DeviceKept;
-            s.path = w.Take("the device folder");
+// The checks `expect window` knows, by keyword; `text=` and `count=` take a value.
+const std::vector<std::pair<const char*, WindowCheck::Kind>>& WindowCheckWords() {
+    static const std::vector<std::pair<const char*, WindowCheck::Kind>> words = {
+        {"exists", WindowCheck::Kind::Exists},     {"missing", WindowCheck::Kind::Missing},
+        {"visible", WindowCheck::Kind::Visible},   {"hidden", WindowCheck::Kind::Hidden},
+        {"front", WindowCheck::Kind::Front},       {"enabled", WindowCheck::Kind::Enabled},
+        {"disabled", WindowCheck::Kind::Disabled}, {"checked", WindowCheck::Kind::Checked},
+        {"unchecked", WindowCheck::Kind::Unchecked},
+    };
+    return words;
+}
+
+WindowCheck WindowCheckWord(const std::string& word) {
+    WindowCheck c;
+    std::string l = Lower(word);
+    if (l.rfind("text=", 0) == 0) {
+        c.kind = WindowCheck::Kind::Text;
+        c.text = word.substr(5);
+        return c;
+    }
+    if (l.rfind("count=", 0) == 0) {
+        c.kind = WindowCheck::Kind::Count;
+        if (!ParseInteger(word.substr(6), 0, 1000, &c.count)) Fail("expected count=N, got '" + word + "'");
+        return c;
+    }
+    for (const auto& [name, kind] : WindowCheckWords())
+        if (l == name) {
+            c.kind = kind;
+            return c;
         }
-        w.End();
-    } else if (verb == "reg") {
-        std::string op = w.Keyword("import, set or delete", {"import", "set", "delete"});
-        if (op == "import") {
-            s.verb = Verb::RegImport;
-            s.path = w.HostPath("a .reg file");
-            w.End();
-            s.data = ReadHostFile(s.path);
-            // Checked now against a scratch hive, so a broken file stops the run before it starts.
-            ce::Hive scratch{std::filesystem::path()};
-            auto result = ce::ImportRegText(scratch, s.data, s.path.string());
-            if (!result) throw ParseError{"\x01" + result.error};
-        } else if (op == "set") {
-            s.verb = Verb::RegSet;
-            s.key = RegistryKey(w);
-            s.name = ValueName(w);
-            RegistryData(w, s);
-        } else {
-            s.verb = Verb::RegDelete;
-            s.key = RegistryKey(w);
-            if (w.More()) {
-                s.name = ValueName(w);
-                s.hasName = true;
-            }
-            w.End();
-        }
-    } else if (verb == "file") {
-        std::string op = w.Keyword("put, write or remove", {"put", "write", "remove"});
-        if (op == "remove") {
-            s.verb = Verb::FileRemove;
-            s.devicePath = w.DevicePath("a device path");
-        } else {
-            s.verb = Verb::FilePut;
-            s.devicePath = w.DevicePath("a device path");
-            if (op == "put") {
-                s.path = w.HostPath("a file of this machine");
-                s.data = ReadHostFile(s.path);
-            } else {
-                s.data = w.More() ? w.Take("the text") : "";
-            }
-        }
-        w.End();
-    } else if (verb == "boot") {
-        s.verb = Verb::Boot;
-        w.End();
-    } else if (verb == "start") {
-        s.verb = Verb::Start;
-        s.devicePath = w.DevicePath("a program's device path");
-        if (w.More()) s.text = w.Take("the command line");
-        w.End();
-    } else if (verb == "radio") {
-        std::string op =
-            w.Keyword("on, off, discoverable or fail", {"on", "off", "discoverable", "connectable", "fail"});
-        if (op == "fail") {
-            s.verb = Verb::RadioFail;
-            s.numbers.push_back(w.Int("how many switch-on attempts fail (-1: all)", -1, 100000));
-        } else {
-            s.verb = Verb::Radio;
-            s.numbers.push_back(*RadioModeCode(op));
-        }
-        w.End();
-    } else if (verb == "fail") {
-        s.verb = Verb::Fail;
-        s.label = w.Take("a fault name (bluetooth.on, driver.load, registry.open, file.open, ...)");
-        s.numbers.push_back(w.More() ? w.Int("a count (-1: every call, 0: clear)", -1, 100000) : 1);
-        w.End();
-    } else if (verb == "mouse") {
-        ParseMouse(w, s);
-    } else if (verb == "tap" && w.TakeIf("window")) {
-        s.verb = Verb::TapWindow;
-        WindowSelector(w.Take("a window title, class=NAME or id=N"), s);
-        int64_t hold = 50;
-        if (w.TakeIf("hold")) hold = w.Duration("a hold time");
-        s.numbers.push_back(hold);
-        w.End();
-    } else if (verb == "tap") {
-        s.verb = Verb::Tap;
-        s.numbers.push_back(w.Int("x", 0, 4095));
-        s.numbers.push_back(w.Int("y", 0, 4095));
-        int64_t hold = 50;
-        if (w.TakeIf("hold")) hold = w.Duration("a hold time");
-        s.numbers.push_back(hold);
-        w.End();
-    } else if (verb == "drag") {
-        s.verb = Verb::Drag;
-        for (const char* what : {"x0", "y0", "x1", "y1"}) s.numbers.push_back(w.Int(what, 0, 4095));
-        int64_t duration = 200;
-        if (w.TakeIf("for")) duration = w.Duration("a duration");
-        s.numbers.push_back(duration);
-        w.End();
-    } else if (verb == "key") {
-        std::string op = w.Keyword("press, release or tap", {"press", "release", "tap"});
-        std::string name = w.Take("a key");
-        auto code = KeyCode(name);
-        if (!code) Fail("unknown key '" + name + "' (see --help for the names)");
-        s.verb = Verb::Key;
-        s.numbers = {*code, op == "press" ? 0 : op == "release" ? 1 : 2};
-        w.End();
-    } else if (verb == "wait") {
-        s.verb = Verb::Wait;
-        s.numbers.push_back(w.Duration("a duration"));
-        w.End();
-    } else if (verb == "answer") {
-        s.verb = Verb::Answer;
-        std::string word = w.Take("a button (ok, cancel, yes, no, retry, abort, ignore)");
-        auto code = AnswerCode(word);
-        if (!code)
-            Fail("expected a message-box button (ok, cancel, yes, no, retry, abort, ignore), got '" + word +
-                 "'");
-        s.numbers.push_back(*code);
-        w.End();
-    } else if (verb == "screenshot") {
-        s.verb = Verb::Screenshot;
-        s.label = w.Take("a file name");
-        for (char c : s.label)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
-                Fail("a screenshot's name holds letters, digits, '-', '_' and '.' only: '" + s.label + "'");
-        if (s.label.size() < 4 || Lower(s.label.substr(s.label.size() - 4)) != ".png") s.label += ".png";
-        w.End();
-    } else if (verb == "expect") {
-        ParseExpect(w, s);
+    Fail(
+        "expected a window check (exists, missing, visible, hidden, front, enabled, disabled, "
+        "checked, unchecked, text=TEXT, count=N), got '" +
+        word + "'");
+}
+
+// A window named by its title, its class (class=NAME) or, for a control, its id (id=N).
+WindowSelector WindowSelectorWord(Words& w) {
+    std::string sel = w.Take("a window title, class=NAME or id=N");
+    WindowSelector s;
+    if (sel.rfind("class=", 0) == 0) {
+        s.by = WindowSelector::By::Class;
+        s.name = Utf16(sel.substr(6));
+    } else if (sel.rfind("id=", 0) == 0) {
+        int64_t id = 0;
+        if (!ParseInteger(sel.substr(3), 0, 0xFFFF, &id)) Fail("expected id=N (0 to 65535), got '" + sel + "'");
+        s.by = WindowSelector::By::Id;
+        s.id = static_cast<uint32_t>(id);
     } else {
-        Fail("unknown command '" + verb + "' (see handheld --help)");
+        s.name = Utf16(sel);
     }
     return s;
 }
 
+Action ExpectWindowLine(Words& w) {
+    step::ExpectWindow e;
+    e.selector = WindowSelectorWord(w);
+    while (w.More()) e.checks.push_back(WindowCheckWord(w.Take("a window check")));
+    if (e.checks.empty()) e.checks.push_back(WindowCheck{});
+    return e;
+}
+
+Action ExpectProcessLine(Words& w) {
+    step::ExpectProcess e;
+    e.exeName = Utf16(w.Take("a program's file name (TarnbitTray.exe)"));
+    std::string word = w.Take("running, gone or count=N");
+    std::string l = Lower(word);
+    if (l == "running")
+        e.kind = step::ExpectProcess::Kind::Running;
+    else if (l == "gone")
+        e.kind = step::ExpectProcess::Kind::Gone;
+    else if (l.rfind("count=", 0) == 0 && ParseInteger(l.substr(6), 0, 1000, &e.count))
+        e.kind = step::ExpectProcess::Kind::Count;
+    else
+        Fail("expected running, gone or count=N, got '" + word + "'");
+    w.End();
+    return e;
+}
+
+Action ExpectFileLine(Words& w) {
+    step::ExpectFile e;
+    e.devicePath = w.DevicePath("a device path");
+    std::string what = w.Keyword("a file check", {"exists", "missing", "contains", "matches"});
+    if (what == "exists") {
+        e.kind = step::ExpectFile::Kind::Exists;
+    } else if (what == "missing") {
+        e.kind = step::ExpectFile::Kind::Missing;
+    } else if (what == "contains") {
+        e.kind = step::ExpectFile::Kind::Contains;
+        e.text = w.Take("the text");
+        if (w.TakeIf("count")) e.count = w.Int("a count", 0, 1000000);
+    } else {
+        e.kind = step::ExpectFile::Kind::Matches;
+        e.text = w.Take("a pattern");
+        std::string why;
+        e.pattern = CompilePattern(e.text, std::regex::ECMAScript | std::regex::multiline, &why);
+        if (!e.pattern) Fail("bad pattern '" + e.text + "': " + why);
+    }
+    w.End();
+    return e;
+}
+
+Action ExpectRegistryLine(Words& w) {
+    step::ExpectRegistry e;
+    e.key = RegistryKey(w);
+    e.name = ValueName(w);
+    std::string op = w.Keyword("= VALUE or missing", {"=", "missing"});
+    if (op == "=") e.equals = w.Take("the value");
+    w.End();
+    return e;
+}
+
+Action ExpectPixelLine(Words& w) {
+    step::ExpectPixel e;
+    e.x = static_cast<int>(w.Int("x", 0, 4095));
+    e.y = static_cast<int>(w.Int("y", 0, 4095));
+    std::string colour = w.Take("a colour #RRGGBB");
+    if (colour.size() != 7 || colour[0] != '#' || !ParseHex32(colour.substr(1), &e.rgb))
+        Fail("expected a colour #RRGGBB, got '" + colour + "'");
+    w.End();
+    return e;
+}
+
+using LineParser = Action (*)(Words&);
+
+struct Command {
+    const char* word;
+    LineParser parse;
+};
+
+// Dispatches on the next word by a table of (word, parser); `what` names the word in a
+// message. The table's order is the order the message lists the words in.
+Action Dispatch(Words& w, const char* what, std::initializer_list<Command> table) {
+    std::string list;
+    for (const Command& c : table) list += std::string(list.empty() ? "" : ", ") + c.word;
+    std::string word = Lower(w.Take(what));
+    for (const Command& c : table)
+        if (word == c.word) return c.parse(w);
+    Fail(std::string("expected ") + what + " (" + list + "), got '" + word + "'");
+}
+
+Action ExpectLine(Words& w) {
+    return Dispatch(w, "what to expect",
+                    {{"event", ExpectEventLine},
+                     {"no", ExpectNoEventLine},
+                     {"window", ExpectWindowLine},
+                     {"process", ExpectProcessLine},
+                     {"file", ExpectFileLine},
+                     {"registry", ExpectRegistryLine},
+                     {"pixel", ExpectPixelLine}});
+}
+
+template <class A>
+Action Plain(Words& w) {
+    w.End();
+    return A{};
+}
+
+int MouseButtonWord(Words& w) {
+    auto b = MouseButtonCode(w.Take("a button (left, right, middle)"));
+    if (!b) Fail("expected a button: left, right or middle");
+    return *b;
+}
+
+template <bool kPressed>
+Action MouseButtonLine(Words& w) {
+    step::MouseButton m{MouseButtonWord(w), kPressed};
+    w.End();
+    return m;
+}
+
+Action MouseMoveLine(Words& w) {
+    step::MouseMove m;
+    int64_t dx = w.Int("dx", -kMaxMotion, kMaxMotion);
+    int64_t dy = w.Int("dy", -kMaxMotion, kMaxMotion);
+    m.repeat = RepeatSuffix(w);
+    CheckMotion(dx, dy, m.repeat);
+    m.dx = static_cast<int>(dx);
+    m.dy = static_cast<int>(dy);
+    return m;
+}
+
+Action MouseClickLine(Words& w) {
+    step::MouseClick m;
+    m.button = MouseButtonWord(w);
+    if (w.TakeIf("hold")) m.holdMs = w.Duration("a hold time");
+    if (m.holdMs < 8) Fail("the mouse reports at most every 8 ms: hold at least 8 ms");
+    w.End();
+    return m;
+}
+
+Action MouseWheelLine(Words& w) {
+    step::MouseWheel m;
+    int64_t notches = w.Int("notches (positive: up)", -kMaxMotion, kMaxMotion);
+    m.repeat = RepeatSuffix(w);
+    if (m.repeat.durationMs > 0 && std::abs(notches) > kMaxStep)
+        Fail("a repeated wheel report carries at most 127 notches");
+    m.notches = static_cast<int>(notches);
+    return m;
+}
+
+Action MouseRawLine(Words& w) {
+    step::MouseRaw m;
+    using Part = std::pair<const char*, uint32_t*>;
+    for (auto [what, field] :
+         {Part{"wParam in hexadecimal", &m.wParam}, Part{"lParam in hexadecimal", &m.lParam}}) {
+        std::string word = w.Take(what);
+        if (!ParseHex32(word, field))
+            Fail(std::string("expected the report's ") + what + ", got '" + word + "'");
+    }
+    if (m.wParam & 0xFF00) Fail("a report's wParam keeps bits 8-15 clear (wheel 0-7, dx 16-23, dy 24-31)");
+    m.repeat = RepeatSuffix(w);
+    return m;
+}
+
+Action MouseLine(Words& w) {
+    return Dispatch(w, "a mouse command",
+                    {{"pair", Plain<step::MousePair>},
+                     {"unpair", Plain<step::MouseUnpair>},
+                     {"connect", Plain<step::MouseConnect>},
+                     {"disconnect", Plain<step::MouseDisconnect>},
+                     {"move", MouseMoveLine},
+                     {"press", MouseButtonLine<true>},
+                     {"release", MouseButtonLine<false>},
+                     {"click", MouseClickLine},
+                     {"wheel", MouseWheelLine},
+                     {"raw", MouseRawLine}});
+}
+
+Action ScreenLine(Words& w) {
+    step::Screen s;
+    s.width = static_cast<int>(w.Int("the width in pixels", 64, 2048));
+    s.height = static_cast<int>(w.Int("the height in pixels", 64, 2048));
+    w.End();
+    return s;
+}
+
+Action DeviceKeptLine(Words& w) {
+    step::DeviceKept d;
+    d.folder = w.Take("the device folder");
+    w.End();
+    return d;
+}
+
+Action DeviceLine(Words& w) {
+    return Dispatch(w, "fresh or kept", {{"fresh", Plain<step::DeviceFresh>}, {"kept", DeviceKeptLine}});
+}
+
+Action RegImportLine(Words& w) {
+    step::RegImport r;
+    r.file = w.HostPath("a .reg file");
+    w.End();
+    r.text = w.ReadHostFile(r.file);
+    // Checked now against a scratch hive, so a broken file stops the run before it starts.
+    if (std::string why = ce::probe::CheckRegText(r.text, r.file.string()); !why.empty())
+        throw ParseError{"\x01" + why};
+    return r;
+}
+
+Action RegSetLine(Words& w) {
+    step::RegSet r;
+    r.key = RegistryKey(w);
+    r.name = ValueName(w);
+    RegistryData(w, r);
+    return r;
+}
+
+Action RegDeleteLine(Words& w) {
+    step::RegDelete r;
+    r.key = RegistryKey(w);
+    if (w.More()) r.name = ValueName(w);
+    w.End();
+    return r;
+}
+
+Action RegLine(Words& w) {
+    return Dispatch(w, "import, set or delete",
+                    {{"import", RegImportLine}, {"set", RegSetLine}, {"delete", RegDeleteLine}});
+}
+
+Action FilePutLine(Words& w) {
+    step::FilePut f;
+    f.devicePath = w.DevicePath("a device path");
+    std::filesystem::path host = w.HostPath("a file of this machine");
+    f.data = w.ReadHostFile(host);
+    w.End();
+    return f;
+}
+
+Action FileWriteLine(Words& w) {
+    step::FilePut f;
+    f.devicePath = w.DevicePath("a device path");
+    f.data = w.More() ? w.Take("the text") : "";
+    w.End();
+    return f;
+}
+
+Action FileRemoveLine(Words& w) {
+    step::FileRemove f;
+    f.devicePath = w.DevicePath("a device path");
+    w.End();
+    return f;
+}
+
+Action FileLine(Words& w) {
+    return Dispatch(w, "put, write or remove",
+                    {{"put", FilePutLine}, {"write", FileWriteLine}, {"remove", FileRemoveLine}});
+}
+
+Action StartLine(Words& w) {
+    step::Start s;
+    s.program = w.DevicePath("a program's device path");
+    if (w.More()) s.commandLine = w.Take("the command line");
+    w.End();
+    return s;
+}
+
+template <uint32_t kMode>
+Action RadioModeLine(Words& w) {
+    w.End();
+    return step::Radio{kMode};
+}
+
+Action RadioFailLine(Words& w) {
+    step::RadioFail r;
+    r.count = static_cast<int>(w.Int("how many switch-on attempts fail (-1: all)", -1, 100000));
+    w.End();
+    return r;
+}
+
+Action RadioLine(Words& w) {
+    return Dispatch(w, "on, off, discoverable or fail",
+                    {{"on", RadioModeLine<1>},
+                     {"off", RadioModeLine<0>},
+                     {"discoverable", RadioModeLine<2>},
+                     {"connectable", RadioModeLine<1>},
+                     {"fail", RadioFailLine}});
+}
+
+Action FailLine(Words& w) {
+    step::Fail f;
+    f.fault = w.Take("a fault name (bluetooth.on, driver.load, registry.open, file.open, ...)");
+    f.count = w.More() ? static_cast<int>(w.Int("a count (-1: every call, 0: clear)", -1, 100000)) : 1;
+    w.End();
+    return f;
+}
+
+Action TapWindowLine(Words& w) {
+    step::TapWindow t;
+    t.selector = WindowSelectorWord(w);
+    if (w.TakeIf("hold")) t.holdMs = w.Duration("a hold time");
+    w.End();
+    return t;
+}
+
+Action TapLine(Words& w) {
+    if (w.TakeIf("window")) return TapWindowLine(w);
+    step::Tap t;
+    t.x = static_cast<int>(w.Int("x", 0, 4095));
+    t.y = static_cast<int>(w.Int("y", 0, 4095));
+    if (w.TakeIf("hold")) t.holdMs = w.Duration("a hold time");
+    w.End();
+    return t;
+}
+
+Action DragLine(Words& w) {
+    step::Drag d;
+    using Part = std::pair<const char*, int*>;
+    for (auto [what, field] : {Part{"x0", &d.x0}, Part{"y0", &d.y0}, Part{"x1", &d.x1}, Part{"y1", &d.y1}})
+        *field = static_cast<int>(w.Int(what, 0, 4095));
+    if (w.TakeIf("for")) d.durationMs = w.Duration("a duration");
+    w.End();
+    return d;
+}
+
+template <step::Key::Action kAction>
+Action KeyActionLine(Words& w) {
+    std::string name = w.Take("a key");
+    auto code = KeyCode(name);
+    if (!code) Fail("unknown key '" + name + "' (see --help for the names)");
+    w.End();
+    return step::Key{*code, kAction};
+}
+
+Action KeyLine(Words& w) {
+    return Dispatch(w, "press, release or tap",
+                    {{"press", KeyActionLine<step::Key::Action::Press>},
+                     {"release", KeyActionLine<step::Key::Action::Release>},
+                     {"tap", KeyActionLine<step::Key::Action::Tap>}});
+}
+
+Action WaitLine(Words& w) {
+    step::Wait s{w.Duration("a duration")};
+    w.End();
+    return s;
+}
+
+Action AnswerLine(Words& w) {
+    std::string word = w.Take("a button (ok, cancel, yes, no, retry, abort, ignore)");
+    auto code = AnswerCode(word);
+    if (!code)
+        Fail("expected a message-box button (ok, cancel, yes, no, retry, abort, ignore), got '" + word + "'");
+    w.End();
+    return step::Answer{*code};
+}
+
+Action ScreenshotLine(Words& w) {
+    step::Screenshot s;
+    s.file = w.Take("a file name");
+    for (char c : s.file)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            Fail("a screenshot's name holds letters, digits, '-', '_' and '.' only: '" + s.file + "'");
+    if (s.file.size() < 4 || Lower(s.file.substr(s.file.size() - 4)) != ".png") s.file += ".png";
+    w.End();
+    return s;
+}
+
+// The commands, by their first word.
+const Command kCommands[] = {
+    {"screen", ScreenLine}, {"device", DeviceLine},      {"reg", RegLine},
+    {"file", FileLine},     {"boot", Plain<step::Boot>}, {"start", StartLine},
+    {"radio", RadioLine},   {"fail", FailLine},          {"mouse", MouseLine},
+    {"tap", TapLine},       {"drag", DragLine},          {"key", KeyLine},
+    {"wait", WaitLine},     {"answer", AnswerLine},      {"screenshot", ScreenshotLine},
+    {"expect", ExpectLine},
+};
+
+Action ParseLine(Words& w) {
+    std::string verb = Lower(w.Take("a command"));
+    for (const Command& c : kCommands)
+        if (verb == c.word) return c.parse(w);
+    Fail("unknown command '" + verb + "' (see handheld --help)");
+}
+
 }  // namespace
 
+Phase Step::WhenAllowed() const {
+    return std::visit([](const auto& a) { return std::decay_t<decltype(a)>::kPhase; }, action);
+}
+
+bool Step::IsExpectation() const {
+    return std::visit([](const auto& a) { return kIsExpectation<std::decay_t<decltype(a)>>; }, action);
+}
+
 std::optional<Scenario> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
-                                          std::string* error) {
+                                          std::string* error, const HostFileReader& readHostFile) {
     Scenario scenario;
     scenario.file = file;
     std::filesystem::path base = file.parent_path();
@@ -605,10 +746,11 @@ std::optional<Scenario> ParseScenarioText(const std::string& text, const std::fi
         auto words = SplitWords(line, &why);
         if (!words) return fail(why);
         if (words->empty()) continue;
-        Words w(*words, base);
+        Words w(*words, base, readHostFile);
         Step step;
+        step.line = number;
         try {
-            step = ParseLine(w, number);
+            step.action = ParseLine(w);
         } catch (const ParseError& e) {
             if (!e.what.empty() && e.what[0] == '\x01')  // a .reg file's own location
                 return fail("in the imported file: " + e.what.substr(1));
@@ -616,13 +758,13 @@ std::optional<Scenario> ParseScenarioText(const std::string& text, const std::fi
         }
         step.source = line;
         bool booted = scenario.boot.has_value();
-        if (step.verb == Verb::Boot && booted) return fail("the device is booted already");
-        if ((step.verb == Verb::Screen || step.verb == Verb::DeviceFresh || step.verb == Verb::DeviceKept) &&
-            booted)
+        Phase phase = step.WhenAllowed();
+        if (phase == Phase::Boot && booted) return fail("the device is booted already");
+        if (phase == Phase::BeforeBoot && booted)
             return fail("'" + (*words)[0] + "' chooses how the device boots: put it before 'boot'");
-        if (NeedsDevice(step.verb) && !booted)
+        if (phase == Phase::AfterBoot && !booted)
             return fail("'" + (*words)[0] + "' needs a booted device: put it after 'boot'");
-        if (step.verb == Verb::Boot) scenario.boot = scenario.steps.size();
+        if (phase == Phase::Boot) scenario.boot = scenario.steps.size();
         scenario.steps.push_back(std::move(step));
     }
     return scenario;

@@ -12,11 +12,10 @@
 
 #include "tools/handheld/scenario.h"
 
-namespace ce {
-class Device;
-class Hive;
-class ObjectStore;
-}  // namespace ce
+namespace ce::probe {
+class DeviceSession;
+class Storage;
+}  // namespace ce::probe
 
 namespace handheld {
 
@@ -50,10 +49,51 @@ private:
     std::string Execute(const Step& step);
     std::string PrepareFolder();
     std::string Boot();
-    std::string Offline(const Step& step);  // registry and files before the boot
-    std::string Online(const Step& step);
-    std::string Mouse(const Step& step);
-    std::string Expect(const Step& step);  // "" when it holds, else what was seen
+    ce::probe::Storage& OfflineStorage();  // the folder's registry and files before the boot
+    bool Settle();
+    // Each command the runner carries out (expectations: "" when it holds, else what was seen).
+    std::string Do(const step::Screen&) { return ""; }  // taken before the run
+    std::string Do(const step::DeviceFresh&) { return ""; }
+    std::string Do(const step::DeviceKept&) { return ""; }
+    std::string Do(const step::Boot&) { return Boot(); }
+    std::string Do(const step::RegImport& s);
+    std::string Do(const step::RegSet& s);
+    std::string Do(const step::RegDelete& s);
+    std::string Do(const step::FilePut& s);
+    std::string Do(const step::FileRemove& s);
+    std::string Do(const step::Start& s);
+    std::string Do(const step::Radio& s);
+    std::string Do(const step::RadioFail& s);
+    std::string Do(const step::Fail& s);
+    std::string Do(const step::MousePair& s);
+    std::string Do(const step::MouseUnpair& s);
+    std::string Do(const step::MouseConnect& s);
+    std::string Do(const step::MouseDisconnect& s);
+    std::string Do(const step::MouseMove& s);
+    std::string Do(const step::MouseButton& s);
+    std::string Do(const step::MouseClick& s);
+    std::string Do(const step::MouseWheel& s);
+    std::string Do(const step::MouseRaw& s);
+    std::string Do(const step::Tap& s);
+    std::string Do(const step::TapWindow& s);
+    std::string Do(const step::Drag& s);
+    std::string Do(const step::Key& s);
+    std::string Do(const step::Wait& s);
+    std::string Do(const step::Answer& s);
+    std::string Do(const step::Screenshot& s);
+    std::string Do(const step::ExpectEvent& e);
+    std::string Do(const step::ExpectNoEvent& e);
+    std::string Do(const step::ExpectEventCount& e);
+    std::string Do(const step::ExpectWindow& e);
+    std::string Do(const step::ExpectProcess& e);
+    std::string Do(const step::ExpectFile& e);
+    std::string Do(const step::ExpectRegistry& e);
+    std::string Do(const step::ExpectPixel& e);
+    template <class S>
+    std::string Store(const S& s);  // a registry or file step, on the device or on its folder
+    // Where the next mouse report may leave; records the last report's time.
+    uint64_t MouseStart() const;
+    void MouseSent(uint64_t last);
     void Finish();
     void Say(const std::string& text) const;
     void Complain(const Step& step, const std::string& what, const char* prefix = "") const;
@@ -63,9 +103,9 @@ private:
     std::filesystem::path folder_;
     bool fresh_ = true;
     int width_ = 240, height_ = 320;
-    std::unique_ptr<ce::Hive> offlineHive_;
-    std::unique_ptr<ce::ObjectStore> offlineStore_;
-    std::unique_ptr<ce::Device> device_;
+    std::unique_ptr<ce::probe::Storage> offline_;
+    std::unique_ptr<ce::probe::DeviceSession> device_;
+    std::unique_ptr<ce::probe::Storage> storage_;  // the running device's
     TraceCursor cursor_;
     uint64_t mouseFree_ = 0;  // device time from which the next mouse report may leave
     RunResult result_;

@@ -2,10 +2,8 @@
 
 #include <span>
 
-#include "platform/filesys/object_store.h"
+#include "platform/probe/storage_probe.h"
 #include "platform/probe/trace.h"
-#include "platform/registry/hive.h"
-#include "platform/registry/reg_file.h"
 #include "tools/handheld/tokens.h"
 
 namespace handheld {
@@ -26,7 +24,7 @@ std::u16string FromBytes(const std::vector<uint8_t>& data) {
 
 // A value as `expect registry` compares it: numbers in decimal, texts as they are (the
 // strings of a multi-string joined by '|'), bytes as "01,a0,ff".
-std::string Shown(const ce::RegValue& v) {
+std::string Shown(const ce::probe::RegistryValue& v) {
     if (v.type == kDword && v.data.size() == 4) {
         uint32_t n = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<uint32_t>(v.data[3]) << 24;
         return std::to_string(n);
@@ -57,7 +55,7 @@ std::string Shown(const ce::RegValue& v) {
     return out;
 }
 
-bool SameValue(const ce::RegValue& v, const std::string& expected) {
+bool SameValue(const ce::probe::RegistryValue& v, const std::string& expected) {
     if (v.type == kDword) {
         int64_t n = 0;
         return ParseInteger(expected, INT32_MIN, UINT32_MAX, &n) &&
@@ -88,60 +86,60 @@ std::string FileText(const std::string& bytes) {
     return Utf8(s);
 }
 
-std::string ApplyStorageStep(const Step& step, ce::Hive& hive, ce::ObjectStore& store) {
-    switch (step.verb) {
-        case Verb::RegImport: {
-            auto result = ce::ImportRegText(hive, step.data, step.path.string());
-            return result ? "" : result.error;
-        }
-        case Verb::RegSet: {
-            std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(step.data.data()),
-                                          step.data.size());
-            if (!hive.SetValueAt(step.key, step.name, step.regType, data))
-                return "cannot write the value (is the key path well formed?)";
-            return "";
-        }
-        case Verb::RegDelete:
-            if (step.hasName ? !hive.DeleteValueAt(step.key, step.name) : !hive.DeleteKeyAt(step.key))
-                return step.hasName ? "no such value" : "no such key";
-            return "";
-        case Verb::FilePut:
-            if (!store.PutFile(step.devicePath, step.data)) return "cannot write " + Utf8(step.devicePath);
-            return "";
-        case Verb::FileRemove:
-            if (!store.Exists(step.devicePath)) return "no such file: " + Utf8(step.devicePath);
-            if (!store.Remove(step.devicePath)) return "cannot remove " + Utf8(step.devicePath);
-            return "";
-        default:
-            return "this command needs a booted device";
-    }
+std::string Apply(const step::RegImport& s, ce::probe::Storage& storage) {
+    return storage.ImportReg(s.text, s.file.string());
 }
 
-std::string CheckStorage(const Step& step, ce::Hive& hive, ce::ObjectStore& store) {
-    const Check& c = step.checks.front();
-    if (step.verb == Verb::ExpectRegistry) {
-        auto value = hive.GetValueAt(step.key, step.name);
-        std::string name = step.name.empty() ? "@" : Utf8(step.name);
-        if (c.what == "missing") return value ? "the value is there: " + name + " = " + Shown(*value) : "";
-        if (!value) return "no value " + name + " under " + Utf8(step.key);
-        if (!SameValue(*value, c.text)) return "the value is " + Shown(*value) + ", not " + c.text;
-        return "";
-    }
-    auto bytes = store.ReadAll(step.devicePath);
-    std::string path = Utf8(step.devicePath);
-    if (c.what == "missing") return bytes ? path + " exists" : "";
+std::string Apply(const step::RegSet& s, ce::probe::Storage& storage) {
+    std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(s.data.data()), s.data.size());
+    if (!storage.SetValue(s.key, s.name, s.type, data))
+        return "cannot write the value (is the key path well formed?)";
+    return "";
+}
+
+std::string Apply(const step::RegDelete& s, ce::probe::Storage& storage) {
+    if (s.name ? !storage.DeleteValue(s.key, *s.name) : !storage.DeleteKey(s.key))
+        return s.name ? "no such value" : "no such key";
+    return "";
+}
+
+std::string Apply(const step::FilePut& s, ce::probe::Storage& storage) {
+    if (!storage.PutFile(s.devicePath, s.data)) return "cannot write " + Utf8(s.devicePath);
+    return "";
+}
+
+std::string Apply(const step::FileRemove& s, ce::probe::Storage& storage) {
+    if (!storage.Exists(s.devicePath)) return "no such file: " + Utf8(s.devicePath);
+    if (!storage.Remove(s.devicePath)) return "cannot remove " + Utf8(s.devicePath);
+    return "";
+}
+
+std::string Check(const step::ExpectRegistry& e, ce::probe::Storage& storage) {
+    auto value = storage.Value(e.key, e.name);
+    std::string name = e.name.empty() ? "@" : Utf8(e.name);
+    if (!e.equals) return value ? "the value is there: " + name + " = " + Shown(*value) : "";
+    if (!value) return "no value " + name + " under " + Utf8(e.key);
+    if (!SameValue(*value, *e.equals)) return "the value is " + Shown(*value) + ", not " + *e.equals;
+    return "";
+}
+
+std::string Check(const step::ExpectFile& e, ce::probe::Storage& storage) {
+    using Kind = step::ExpectFile::Kind;
+    auto bytes = storage.ReadFile(e.devicePath);
+    std::string path = Utf8(e.devicePath);
+    if (e.kind == Kind::Missing) return bytes ? path + " exists" : "";
     if (!bytes) return path + " does not exist";
-    if (c.what == "exists") return "";
+    if (e.kind == Kind::Exists) return "";
     std::string text = FileText(*bytes);
-    if (c.what == "contains") {
-        size_t n = Occurrences(text, c.text);
-        if (c.count >= 0 && n != static_cast<size_t>(c.count))
-            return path + " holds \"" + c.text + "\" " + std::to_string(n) + " times, not " +
-                   std::to_string(c.count);
-        if (c.count < 0 && n == 0) return path + " does not hold \"" + c.text + "\"";
+    if (e.kind == Kind::Contains) {
+        size_t n = Occurrences(text, e.text);
+        if (e.count && n != static_cast<size_t>(*e.count))
+            return path + " holds \"" + e.text + "\" " + std::to_string(n) + " times, not " +
+                   std::to_string(*e.count);
+        if (!e.count && n == 0) return path + " does not hold \"" + e.text + "\"";
         return "";
     }
-    if (!std::regex_search(text, *c.pattern)) return path + " has no match for /" + c.text + "/";
+    if (!std::regex_search(text, *e.pattern)) return path + " has no match for /" + e.text + "/";
     return "";
 }
 

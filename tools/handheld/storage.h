@@ -6,17 +6,21 @@
 
 #include "tools/handheld/scenario.h"
 
-namespace ce {
-class Hive;
-class ObjectStore;
-}  // namespace ce
+namespace ce::probe {
+class Storage;
+}
 
 namespace handheld {
 
 // reg import / set / delete, file put / write / remove: "" when done, else why not.
-std::string ApplyStorageStep(const Step& step, ce::Hive& hive, ce::ObjectStore& store);
+std::string Apply(const step::RegImport& s, ce::probe::Storage& storage);
+std::string Apply(const step::RegSet& s, ce::probe::Storage& storage);
+std::string Apply(const step::RegDelete& s, ce::probe::Storage& storage);
+std::string Apply(const step::FilePut& s, ce::probe::Storage& storage);
+std::string Apply(const step::FileRemove& s, ce::probe::Storage& storage);
 // expect file / expect registry: "" when it holds, else what was found.
-std::string CheckStorage(const Step& step, ce::Hive& hive, ce::ObjectStore& store);
+std::string Check(const step::ExpectRegistry& e, ce::probe::Storage& storage);
+std::string Check(const step::ExpectFile& e, ce::probe::Storage& storage);
 
 // A device file's text in UTF-8: UTF-16LE (with or without its byte-order mark) is converted,
 // anything else taken as it is.

@@ -75,9 +75,9 @@ bool ParseInteger(const std::string& word, int64_t low, int64_t high, int64_t* o
     uint64_t magnitude = 0;
     for (; i < word.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(word[i]);
-        unsigned digit = std::isdigit(c)                    ? static_cast<unsigned>(c - '0')
+        unsigned digit = std::isdigit(c)                  ? static_cast<unsigned>(c - '0')
                          : base == 16 && std::isxdigit(c) ? static_cast<unsigned>(std::tolower(c) - 'a' + 10)
-                                                            : base;
+                                                          : base;
         if (digit >= base) return false;
         if (magnitude > (kMostNegative - digit) / base) return false;
         magnitude = magnitude * base + digit;

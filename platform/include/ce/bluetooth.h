@@ -1,17 +1,8 @@
-// Bluetooth on the device: the radio's utility functions and the device manager calls
-// that load and unload stream drivers such as the Bluetooth HID driver.
+// The device manager calls that load and unload stream drivers such as the Bluetooth HID
+// driver. The radio's mode calls are in <bthutil.h>.
 #pragma once
 
 #include "ce/base.h"
-
-// Radio modes of BthGetMode and BthSetMode.
-#define BTH_POWER_OFF 0
-#define BTH_CONNECTABLE 1
-#define BTH_DISCOVERABLE 2
-
-// Both return 0 on success and an error code otherwise.
-int BthGetMode(DWORD* mode);
-int BthSetMode(DWORD mode);
 
 // One registry value that ActivateDeviceEx writes into the new instance's active key.
 typedef struct _REGINI {

@@ -1,9 +1,5 @@
-// The object store's API: files, folders, attributes, finding files, stream devices and
-// the wide stdio functions of the C runtime.
+// The object store's API: files, folders, attributes, finding files and stream devices.
 #pragma once
-
-#include <cstdarg>
-#include <cstdio>
 
 #include "ce/base.h"
 
@@ -120,18 +116,3 @@ BOOL FindClose(HANDLE findFile);
 // Stream devices ("COM1:", "BHI0:") opened with CreateFileW answer control codes.
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer,
                      DWORD outSize, LPDWORD bytesReturned, LPOVERLAPPED overlapped);
-
-// --- C runtime stdio on device paths ------------------------------------------------------
-//
-// _wfopen opens a file of the object store as a host FILE*, so fclose, fflush, fread and
-// fwrite are the host's. Modes "r", "w", "a", "r+", "w+", "a+", each with "t" (the default)
-// or "b". Text mode writes LF as CR LF and reads CR LF as LF. Wide text travels to and from
-// the file as UTF-8. These are overloads on WCHAR beside the host's wchar_t functions.
-FILE* _wfopen(const WCHAR* fileName, const WCHAR* mode);
-int fwprintf(FILE* stream, const WCHAR* format, ...);
-int vfwprintf(FILE* stream, const WCHAR* format, va_list args);
-// Non-negative on success, -1 (WEOF) on a write error.
-int fputws(const WCHAR* text, FILE* stream);
-// Reads up to count - 1 units or through the first LF (kept); null at the end of the file.
-// A character that needs two units and finds room for one is left for the next call.
-WCHAR* fgetws(WCHAR* buffer, int count, FILE* stream);

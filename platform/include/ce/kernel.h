@@ -1,5 +1,5 @@
 // Kernel services of the device: threads, waits, time, memory, system information,
-// the loader, tool-help snapshots and HAL control codes.
+// the loader and HAL control codes.
 #pragma once
 
 #include "ce/base.h"
@@ -118,34 +118,6 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 extern "C" CE_EXPORT int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
 extern "C" CE_EXPORT BOOL WINAPI DllMain(HANDLE module, DWORD reason, LPVOID reserved);
 
-// Tool-help snapshots.
-#define TH32CS_SNAPHEAPLIST 0x00000001
-#define TH32CS_SNAPPROCESS 0x00000002
-#define TH32CS_SNAPTHREAD 0x00000004
-#define TH32CS_SNAPMODULE 0x00000008
-#define TH32CS_SNAPNOHEAPS 0x40000000
-
-typedef struct tagPROCESSENTRY32 {
-    DWORD dwSize;
-    DWORD cntUsage;
-    DWORD th32ProcessID;
-    DWORD th32DefaultHeapID;
-    DWORD th32ModuleID;
-    DWORD cntThreads;
-    DWORD th32ParentProcessID;
-    LONG pcPriClassBase;
-    DWORD dwFlags;
-    WCHAR szExeFile[MAX_PATH];
-    DWORD th32MemoryBase;
-    DWORD th32AccessKey;
-} PROCESSENTRY32, *PPROCESSENTRY32, *LPPROCESSENTRY32;
-static_assert(sizeof(PROCESSENTRY32) == 564, "PROCESSENTRY32 keeps the device's layout");
-
-HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
-BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
-BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
-BOOL CloseToolhelp32Snapshot(HANDLE snapshot);
-
 // Interlocked operations: full barriers, as on the device.
 inline LONG InterlockedExchange(LONG volatile* target, LONG value) {
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
@@ -160,12 +132,3 @@ inline LONG InterlockedIncrement(LONG volatile* target) {
 inline LONG InterlockedDecrement(LONG volatile* target) {
     return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
 }
-
-// A program's exit steps belong to its process, as with the device's C runtime: they run,
-// most recent first, when the program returns from WinMain, and never when the process is
-// ended from outside.
-#include <stdlib.h>
-
-#include <cstdlib>
-int CeAtExit(void (*step)());
-#define atexit CeAtExit

@@ -1,4 +1,4 @@
-#include "platform/bluetooth/bluetooth_probe.h"
+#include "platform/probe/bluetooth_probe.h"
 
 #include <cstdlib>
 #include <stdexcept>
