@@ -5,7 +5,8 @@
 
 #include "app/actions.h"
 #include "app/debug_log.h"
-#include "app/startup.h"
+#include "app/app_path.h"
+#include "app/scale.h"
 #define IDD_ABOUT 131
 
 static const WCHAR kWebAddress[] = TEXT("http://www.halvern.example/wanderpad");

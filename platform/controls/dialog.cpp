@@ -128,7 +128,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
         share->ownsFont = share->font != nullptr;
     }
     share->base = DialogBaseUnits(share->font);
-    RECT px = DialogUnitsToPixels(RECT{t.x, t.y, t.x + t.cx, t.y + t.cy}, share->base);
+    SIZE b = share->base;
+    RECT px{DialogX(t.x, b), DialogY(t.y, b), DialogX(t.x, b) + DialogX(t.cx, b), DialogY(t.y, b) + DialogY(t.cy, b)};
 
     HWND topOwner = owner;
     while (topOwner && (GetWindowLongW(topOwner, GWL_STYLE) & WS_CHILD)) topOwner = GetParent(topOwner);
@@ -159,7 +160,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
     if (share->font) SendMessageW(dialog, WM_SETFONT, static_cast<WPARAM>(share->font.value), FALSE);
 
     for (const DialogItemTemplate& item : t.items) {
-        RECT r = DialogUnitsToPixels(RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, share->base);
+        // Position and size are mapped apart, so a control's size does not depend on where it is.
+        RECT r{DialogX(item.x, b), DialogY(item.y, b), DialogX(item.x, b) + DialogX(item.cx, b),
+               DialogY(item.y, b) + DialogY(item.cy, b)};
         std::u16string itemClass = ControlClassOf(item.className);
         HWND control = CreateWindowExW(item.exStyle, itemClass.c_str(), item.title.text.c_str(),
                                        item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,

@@ -13,7 +13,9 @@ bool IsShellDialogFace(const std::u16string& face) {
 }
 
 int Scaled(int value, int numerator, int denominator) {
-    return static_cast<int>((static_cast<long long>(value) * numerator) / denominator);
+    long long product = static_cast<long long>(value) * numerator;
+    long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
 }
 
 }  // namespace
@@ -50,6 +52,13 @@ SIZE DialogBaseUnits(HFONT font) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return base;
+}
+
+int DialogX(int units, SIZE base) {
+    return Scaled(units, base.cx, 4);
+}
+int DialogY(int units, SIZE base) {
+    return Scaled(units, base.cy, 8);
 }
 
 RECT DialogUnitsToPixels(const RECT& units, SIZE base) {

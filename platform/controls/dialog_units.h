@@ -16,6 +16,11 @@ LOGFONTW DialogFontRequest(const std::u16string& face, int pointSize, int weight
 // and the character height.
 SIZE DialogBaseUnits(HFONT font);
 
+// A dialog-unit value in pixels, rounded to the nearest: horizontal ones in quarters of the
+// base width, vertical ones in eighths of the base height.
+int DialogX(int units, SIZE base);
+int DialogY(int units, SIZE base);
+// Each coordinate of a rectangle (MapDialogRect).
 RECT DialogUnitsToPixels(const RECT& units, SIZE base);
 
 }  // namespace ce
