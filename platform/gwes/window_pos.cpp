@@ -90,10 +90,19 @@ bool WindowSystem::SetPos(uint32_t hwnd, uint32_t insertAfter, int x, int y, int
             if (order != SiblingsOf(*w) && (w->style & WS_VISIBLE) && !(f & SWP_NOREDRAW))
                 Invalidate(*w, nullptr, true);
             raised = pos.hwndInsertAfter.value != kHwndBottom;
-            // The window hears where it now is: behind this window, or null at the very top.
-            auto& list = SiblingsOf(*w);
-            auto at = std::find(list.begin(), list.end(), hwnd);
-            pos.hwndInsertAfter = HWND(at == list.begin() || at == list.end() ? 0u : *std::prev(at));
+            // Moved by a special value (top, bottom, topmost), the window hears the window it
+            // now sits behind (its own menu bar aside), or null at the very top.
+            uint32_t given = pos.hwndInsertAfter.value;
+            if (given == 0 || given == kHwndBottom || given == 0xFFFFFFFFu || given == 0xFFFFFFFEu) {
+                auto& list = SiblingsOf(*w);
+                auto at = std::find(list.begin(), list.end(), hwnd);
+                uint32_t before = 0;
+                for (auto it = list.begin(); it != at && at != list.end(); ++it) {
+                    auto x = Find(*it);
+                    if (x && !(x->followsOwner && x->owner == hwnd)) before = *it;
+                }
+                pos.hwndInsertAfter = HWND(before);
+            }
         }
         if ((f & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;

@@ -77,6 +77,7 @@ void Kernel::AttachCurrentThread() {
     attached_.push_back(thread);
     device_.Sched().ThreadStarted();
     SetCurrentThread(thread.get());
+    device_.Sched().Acquire(lock, *thread);
 }
 
 void Kernel::DetachCurrentThread() {
@@ -87,7 +88,7 @@ void Kernel::DetachCurrentThread() {
     self->exitCode = 0;
     device_.Sched().ReleaseGated(*self);
     device_.Sched().WakeAll();
-    device_.Sched().ThreadEnded();
+    device_.Sched().ThreadEnded(*self);
     SetCurrentThread(nullptr);
 }
 
@@ -107,6 +108,7 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
     threads_.push_back(thread);
     device_.Sched().ThreadStarted();
     Thread* raw = thread.get();
+    device_.Sched().MakeReady(*raw);
     // A new thread has normal priority; a creator of that priority or above keeps the
     // processor until it waits, so the new thread starts then.
     Thread* creator = CurrentThread();
@@ -121,6 +123,7 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
         uint32_t code = 0;
         try {
             auto l = sched.Lock();
+            sched.Acquire(l, *raw);
             sched.WaitUntil(
                 l, *raw, [raw] { return raw->startAfter == nullptr; }, Scheduler::kForever);
         } catch (const ThreadUnwind&) {
@@ -131,7 +134,7 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
                 raw->finished = true;
                 sched.ReleaseGated(*raw);
                 sched.WakeAll();
-                sched.ThreadEnded();
+                sched.ThreadEnded(*raw);
                 SetCurrentThread(nullptr);
                 return;
             }
@@ -154,7 +157,7 @@ std::shared_ptr<Thread> Kernel::CreateThread(Process& process, std::function<uin
         raw->finished = true;
         sched.ReleaseGated(*raw);
         sched.WakeAll();
-        sched.ThreadEnded();
+        sched.ThreadEnded(*raw);
         SetCurrentThread(nullptr);
     });
     return thread;

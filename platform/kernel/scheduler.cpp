@@ -18,6 +18,7 @@ bool Scheduler::WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self,
         self.deadline = deadline;
         waiters_.push_back(&self);
         --running_;
+        Release(self);
         AdvanceIfIdle();
         while (self.waiting) {
             if (clock_.Mode() == ClockMode::Real && deadline != kForever) {
@@ -28,6 +29,7 @@ bool Scheduler::WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self,
                 self.wakeup.wait(lock);
             }
         }
+        Acquire(lock, self);
     }
 }
 
@@ -41,16 +43,60 @@ void Scheduler::WaitIdle(std::unique_lock<std::mutex>& lock, Thread& self) {
         self.deadline = clock_.NowMs();  // due at once: time cannot pass before it wakes
         waiters_.push_back(&self);
         --running_;
+        Release(self);
         AdvanceIfIdle();
         while (self.waiting) self.wakeup.wait(lock);
+        Acquire(lock, self);
     }
+}
+
+void Scheduler::Yield(std::unique_lock<std::mutex>& lock, Thread& self) {
+    if (cpu_ != &self) return;
+    ReleaseGated(self);
+    ready_.push_back(&self);
+    cpu_ = nullptr;
+    Dispatch();
+    Acquire(lock, self);
+}
+
+void Scheduler::MakeReady(Thread& thread) {
+    ready_.push_back(&thread);
+    Dispatch();
+}
+
+void Scheduler::Acquire(std::unique_lock<std::mutex>& lock, Thread& self) {
+    if (cpu_ == &self) return;
+    if (std::find(ready_.begin(), ready_.end(), &self) == ready_.end()) ready_.push_back(&self);
+    Dispatch();
+    while (cpu_ != &self) self.wakeup.wait(lock);
+}
+
+void Scheduler::Release(Thread& self) {
+    ready_.erase(std::remove(ready_.begin(), ready_.end(), &self), ready_.end());
+    if (cpu_ != &self) return;
+    cpu_ = nullptr;
+    Dispatch();
+}
+
+// The processor goes to the ready thread of highest priority (lowest number), the earliest
+// ready among equals.
+void Scheduler::Dispatch() {
+    if (cpu_ || ready_.empty()) return;
+    auto best = ready_.begin();
+    for (auto it = ready_.begin(); it != ready_.end(); ++it)
+        if ((*it)->priority < (*best)->priority) best = it;
+    cpu_ = *best;
+    ready_.erase(best);
+    cpu_->wakeup.notify_one();
 }
 
 void Scheduler::Wake(Thread& thread) {
     thread.waiting = false;
     waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), &thread), waiters_.end());
     ++running_;
+    ready_.push_back(&thread);
     thread.wakeup.notify_one();
+    Dispatch();
 }
 
 void Scheduler::WakeAll() {
@@ -59,8 +105,10 @@ void Scheduler::WakeAll() {
     for (Thread* t : woken) {
         t->waiting = false;
         ++running_;
+        ready_.push_back(t);
         t->wakeup.notify_one();
     }
+    Dispatch();
 }
 
 void Scheduler::ReleaseGated(Thread& creator) {
@@ -77,7 +125,8 @@ void Scheduler::Interrupt(Thread& thread) {
     if (thread.waiting) Wake(thread);
 }
 
-void Scheduler::ThreadEnded() {
+void Scheduler::ThreadEnded(Thread& thread) {
+    Release(thread);
     --running_;
     AdvanceIfIdle();
 }

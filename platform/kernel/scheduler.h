@@ -1,5 +1,9 @@
-// Blocking and the virtual clock. Every device thread that waits goes through here; when
-// the last running device thread starts to wait, virtual time jumps to the earliest deadline.
+// Blocking, the processor and the virtual clock. Every device thread that waits goes through
+// here; when the last running device thread starts to wait, virtual time jumps to the earliest
+// deadline. As on the device's single processor, one device thread runs at a time: a thread
+// keeps the processor until it waits, and then the ready thread of highest priority (the one
+// that became ready first among equals) takes it, so what runs when never depends on how the
+// host schedules its threads.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +43,17 @@ public:
 
     // With the lock held: some kernel state changed; every waiter re-checks its condition.
     void WakeAll();
+    // With the lock held: `self` gives the processor to the ready threads of its priority and
+    // above, and runs again after them (Sleep(0)).
+    void Yield(std::unique_lock<std::mutex>& lock, Thread& self);
+
+    // With the lock held: a new device thread joins the ready threads (at its creation, so its
+    // place does not depend on when its host thread starts).
+    void MakeReady(Thread& thread);
+    // With the lock held: blocks until `self` has the processor.
+    void Acquire(std::unique_lock<std::mutex>& lock, Thread& self);
+    // With the lock held: `self` gives the processor up (it waits or ends).
+    void Release(Thread& self);
     // With the lock held: wakes one thread so it sees its end request.
     void Interrupt(Thread& thread);
 
@@ -47,7 +62,7 @@ public:
 
     // With the lock held: a device thread starts or stops counting as runnable.
     void ThreadStarted() { ++running_; }
-    void ThreadEnded();
+    void ThreadEnded(Thread& thread);
 
     int Running() const { return running_; }
     DeviceClock& Clock() { return clock_; }
@@ -55,10 +70,14 @@ public:
 private:
     void Wake(Thread& thread);
     void AdvanceIfIdle();
+    void Dispatch();
 
     DeviceClock& clock_;
     std::mutex mutex_;
     std::vector<Thread*> waiters_;
+    // Woken or new threads waiting for the processor, in the order they became ready.
+    std::vector<Thread*> ready_;
+    Thread* cpu_ = nullptr;
     int running_ = 0;
 };
 

@@ -114,7 +114,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
 
 void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {
-        std::this_thread::yield();
+        if (Thread* t = CurrentThread()) {
+            Device& d = Device::Current();
+            auto lock = d.Sched().Lock();
+            d.Sched().Yield(lock, *t);
+        }
         return;
     }
     Thread& self = Self();

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/device.h"
 #include "platform/kernel/scheduler.h"
+#include "platform/kernel/thread.h"
 
 namespace ce::probe {
 
@@ -20,13 +21,23 @@ DeviceSession::~DeviceSession() = default;
 
 bool DeviceSession::Settle(std::chrono::milliseconds limit) {
     auto start = std::chrono::steady_clock::now();
+    Thread* self = CurrentThread();
+    Scheduler& sched = device_->Sched();
+    // A caller that is a device thread holds the processor: it waits through the scheduler,
+    // so the others run meanwhile.
+    if (self && device_->Clock().Mode() == ClockMode::Virtual) {
+        auto lock = sched.Lock();
+        sched.WaitIdle(lock, *self);
+        return true;
+    }
     for (;;) {
         {
-            auto lock = device_->Sched().Lock();
-            if (device_->Sched().Running() <= 1) return true;
+            auto lock = sched.Lock();
+            if (sched.Running() <= (self ? 1 : 0)) return true;
+            if (self) sched.WaitUntil(lock, *self, nullptr, device_->Clock().NowMs() + 1);
         }
         if (std::chrono::steady_clock::now() - start > limit) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (!self) std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 }
 

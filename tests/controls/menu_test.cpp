@@ -111,6 +111,26 @@ TEST_F(MenuTest, TheMenuOpensUpwardsFromThePointAndStaysOnTheScreen) {
     DestroyMenu(menu);
 }
 
+TEST_F(MenuTest, APopupItemOpensItsMenuAtItsSideAndTheInnerCommandIsPosted) {
+    HMENU menu = CreatePopupMenu();
+    HMENU inner = CreatePopupMenu();
+    AppendMenuW(inner, MF_STRING, 900, u"Inner");
+    AppendMenuW(menu, MF_STRING, 1, u"A");
+    AppendMenuW(menu, MF_POPUP, inner.value, u"More");
+    int s = Scale();
+    {
+        // "More" is the second row of a menu whose top-left corner is (10, 60); its menu
+        // opens at the right edge, level with it.
+        Tapper tapper({POINT{20 * s, 60 * s + s + 27 * s}, POINT{100 * s, 60 * s + s + 18 * s + s + 9 * s}}, 100);
+        EXPECT_TRUE(TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 10 * s, 60 * s, parent_, nullptr));
+    }
+    EXPECT_EQ(Posted(), (std::vector<int>{900}));
+    EXPECT_FALSE(FindWindowW(u"PopupMenu", nullptr));
+    ASSERT_EQ(MenuEvents().size(), 1u);
+    EXPECT_EQ(MenuEvents()[0].Number("command"), 900);
+    DestroyMenu(menu);
+}
+
 TEST_F(MenuTest, ItemsAreChangedByCommandOrPosition) {
     HMENU menu = FiveEntries();
     EXPECT_EQ(GetMenuItemCount(menu), 5);

@@ -130,13 +130,14 @@ TEST_F(UiTest, PlacedBehindTheDesktopTheWindowHidesButOnlyForTheExactTitle) {
         ASSERT_TRUE(other.hwnd);
         ShowWindow(main, SW_SHOW);
         SetWindowPos(main, other.hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ce::probe::RunFor(50);
+        // The title of this thread's window is read by sending to it.
+        ce::probe::RunUntil([&] { return ce::testing::PumpMessages() >= 0 && !IsWindowVisible(main); }, 200);
         EXPECT_EQ(IsWindowVisible(main) == FALSE, c.hides);
     }
     // The shell's own desktop.
     ShowWindow(main, SW_SHOW);
     SetWindowPos(main, GetDesktopWindow(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ce::probe::RunFor(50);
+    ce::probe::RunUntil([&] { return ce::testing::PumpMessages() >= 0 && !IsWindowVisible(main); }, 200);
     EXPECT_FALSE(IsWindowVisible(main));
 }
 

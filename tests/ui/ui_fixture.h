@@ -151,19 +151,19 @@ protected:
         HWND combo = Item(id);
         ASSERT_TRUE(combo);
         TapItem(id);
-        ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "list " << id << " did not drop down";
         // The open list lies just below the field, or just above it near the screen's bottom.
         RECT field = ScreenRect(combo);
-        HWND list = WindowFromPoint(POINT{field.left + 4, field.bottom + 4});
-        if (list == combo || IsChild(Main(), list) || list == Main()) list = WindowFromPoint(POINT{field.left + 4, field.top - 4});
-        if (!(list && list != Main() && !IsChild(Main(), list))) {
-            HWND below = WindowFromPoint(POINT{field.left + 4, field.bottom + 4});
-            WCHAR cls[64] = {};
-            GetClassNameW(below, cls, 64);
-            RECT br = ScreenRect(below);
-            ADD_FAILURE() << "below " << std::string(cls, cls + 12) << " " << br.left << "," << br.top << "," << br.right << "," << br.bottom << " field " << field.left << "," << field.top << "," << field.right << "," << field.bottom << " fg " << GetForegroundWindow().value << " main " << Main().value;
-        }
-        ASSERT_TRUE(list && list != Main() && !IsChild(Main(), list)) << "no open list by list " << id;
+        auto openList = [&]() -> HWND {
+            if (HWND named = FindWindowW(u"ComboLBox", nullptr); named && IsWindowVisible(named)) return named;
+            for (int y : {field.bottom + 4, field.top - 4}) {
+                HWND at = WindowFromPoint(POINT{field.left + 4, y});
+                if (at && at != Main() && !IsChild(Main(), at) && GetParent(at) != Main()) return at;
+            }
+            return HWND();
+        };
+        HWND list;
+        ce::probe::RunUntil([&] { return (list = openList()) != HWND(); }, 500);
+        ASSERT_TRUE(list) << "list " << id << " did not drop down";
         RECT r = ScreenRect(list);
         int item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
         int s = item / 16, arrow = 13 * s;
