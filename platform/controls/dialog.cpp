@@ -13,6 +13,7 @@
 #include "platform/controls/dialog_units.h"
 #include "platform/controls/standard_classes.h"
 #include "platform/kernel/device.h"
+#include "platform/kernel/resources.h"
 
 namespace ce {
 
@@ -204,8 +205,14 @@ std::optional<DialogTemplate> TemplateResource(HINSTANCE instance, LPCWSTR name)
     return TemplateAt(static_cast<LPCDLGTEMPLATE>(bytes), size);
 }
 
-// An in-memory template carries no size; a dialog's template is read at most this far.
+// An in-memory template carries no size; one that is a module's resource is read no further
+// than that resource, any other at most this far.
 constexpr size_t kInMemoryLimit = 64 * 1024;
+
+std::optional<DialogTemplate> TemplateInMemory(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate) {
+    ResourceBytes resource = ModuleResourceAt(instance.value, dialogTemplate);
+    return TemplateAt(dialogTemplate, resource.data ? resource.size : kInMemoryLimit);
+}
 
 INT_PTR RunModal(const std::optional<DialogTemplate>& t, HINSTANCE instance, HWND owner, DLGPROC proc,
                  LPARAM initParam) {
@@ -303,7 +310,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM initParam) {
-    auto t = TemplateAt(dialogTemplate, kInMemoryLimit);
+    auto t = TemplateInMemory(instance, dialogTemplate);
     if (!t) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return HWND();
@@ -326,7 +333,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM initParam) {
-    return RunModal(TemplateAt(dialogTemplate, kInMemoryLimit), instance, owner, proc, initParam);
+    return RunModal(TemplateInMemory(instance, dialogTemplate), instance, owner, proc, initParam);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
