@@ -23,9 +23,11 @@ Bluetooth::Bluetooth(Device& device)
     // so what they keep holds the driver weakly.
     std::weak_ptr<HidDriver> weak = hid_;
     device_.Store().StreamDevices().Register(hid_->Prefix(),
-                                             [weak](unsigned index, DWORD, DWORD, DWORD* error) {
+                                             [weak](unsigned index, DWORD access, DWORD, DWORD disposition,
+                                                    DWORD* error) {
                                                  auto driver = weak.lock();
-                                                 return driver ? driver->Open(index, error) : nullptr;
+                                                 return driver ? driver->Open(index, access, disposition, error)
+                                                               : nullptr;
                                              });
     // A reboot unloads every driver; the radio, the pairings and the mouse stay as they are.
     DeviceManager* drivers = drivers_.get();

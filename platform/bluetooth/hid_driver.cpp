@@ -60,7 +60,7 @@ void HidDriver::Deinit(DriverInstance& instance) {
     instances_.erase(it);
 }
 
-std::shared_ptr<StreamDevice> HidDriver::Open(unsigned index, DWORD* error) {
+std::shared_ptr<StreamDevice> HidDriver::Open(unsigned index, DWORD access, DWORD disposition, DWORD* error) {
     std::shared_ptr<HidInstance> instance;
     {
         std::lock_guard lock(mutex_);
@@ -70,7 +70,11 @@ std::shared_ptr<StreamDevice> HidDriver::Open(unsigned index, DWORD* error) {
     std::u16string name(Prefix());
     name += static_cast<char16_t>(u'0' + index);
     name += u':';
-    device_.TraceLog().Record("driver", {{"op", "open"}, {"name", name}, {"ok", instance != nullptr}});
+    device_.TraceLog().Record("driver", {{"op", "open"},
+                                         {"name", name},
+                                         {"access", access},
+                                         {"disposition", disposition},
+                                         {"ok", instance != nullptr}});
     if (!instance) {
         *error = ERROR_FILE_NOT_FOUND;
         return nullptr;

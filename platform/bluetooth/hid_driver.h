@@ -51,8 +51,9 @@ public:
                                          DWORD* error) override;
     void Deinit(DriverInstance& instance) override;
 
-    // The stream-device opener for "BHI<index>:"; traced as `driver` / `open`.
-    std::shared_ptr<StreamDevice> Open(unsigned index, DWORD* error);
+    // The stream-device opener for "BHI<index>:"; traced as `driver` / `open` with the access
+    // and creation disposition it was asked for.
+    std::shared_ptr<StreamDevice> Open(unsigned index, DWORD access, DWORD disposition, DWORD* error);
     // Control code 15 on an open device; FALSE with the error set otherwise.
     BOOL Control(HidInstance& instance, DWORD code, const void* in, DWORD inSize, DWORD* returned);
 

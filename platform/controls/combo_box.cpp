@@ -13,6 +13,7 @@
 
 #include "platform/controls/combo_list.h"
 #include "platform/controls/control_look.h"
+#include "platform/crt/fold_case.h"
 #include "platform/controls/standard_classes.h"
 
 namespace ce {
@@ -20,17 +21,12 @@ namespace ce {
 namespace {
 
 bool LessNoCase(const std::u16string& a, const std::u16string& b) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
+    return CompareNoCase(a, b) < 0;
 }
 
 bool StartsNoCase(const std::u16string& text, const std::u16string& prefix, bool exact) {
     if (exact ? text.size() != prefix.size() : text.size() < prefix.size()) return false;
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i])) return false;
-    return true;
+    return EqualsNoCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
 }
 
 std::u16string FromParam(LPARAM lParam) {

@@ -116,10 +116,13 @@ int ItemAt(const Session& session, POINT p) {
 
 UINT Track(const std::shared_ptr<Menu>& menu, UINT flags, int x, int y, HWND owner, int depth);
 
+// Under the kernel lock, as the menu's loop reads the session there while it waits.
 void Finish(Session& session, UINT command) {
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
     session.done = true;
     session.command = command;
-    Device::Current().Sched().WakeAll();
+    ws.Dev().Sched().WakeAll();
 }
 
 void Release(HWND hwnd, Session& session, POINT p) {
@@ -271,6 +274,11 @@ UINT Track(const std::shared_ptr<Menu>& menu, UINT flags, int x, int y, HWND own
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     SetCapture(hwnd);
     RunUntilDone(session);
+    UINT command = 0;
+    {
+        auto lock = Gwes().Lock();
+        command = session.command;
+    }
     if (IsWindow(hwnd)) {
         SetWindowLongPtrW(hwnd, 0, 0);
         DestroyWindow(hwnd);
@@ -280,8 +288,8 @@ UINT Track(const std::shared_ptr<Menu>& menu, UINT flags, int x, int y, HWND own
                                                      {"items", std::u16string_view(Describe(session.items))},
                                                      {"x", left},
                                                      {"y", top},
-                                                     {"command", session.command}});
-    return session.command;
+                                                     {"command", command}});
+    return command;
 }
 
 }  // namespace

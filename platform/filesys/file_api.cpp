@@ -32,10 +32,10 @@ std::shared_ptr<ce::StreamDevice> StreamOf(HANDLE handle) {
     return Device::Current().Handles().Get<ce::StreamDevice>(handle.value);
 }
 
-HANDLE OpenStreamDevice(const ce::StreamDeviceName& name, DWORD access, DWORD share) {
+HANDLE OpenStreamDevice(const ce::StreamDeviceName& name, DWORD access, DWORD share, DWORD disposition) {
     Device& device = Device::Current();
     DWORD error = ERROR_SUCCESS;
-    auto stream = device.Store().StreamDevices().Open(name, access, share, &error);
+    auto stream = device.Store().StreamDevices().Open(name, access, share, disposition, &error);
     if (!stream) return Fail(error, INVALID_HANDLE_VALUE);
     SetLastError(ERROR_SUCCESS);
     return HANDLE(device.Handles().Insert(stream, ce::CurrentProcessId()));
@@ -50,7 +50,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (!fileName) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const std::u16string_view name(fileName);
     if (auto stream = ce::ParseStreamDeviceName(name))
-        return OpenStreamDevice(*stream, desiredAccess, shareMode);
+        return OpenStreamDevice(*stream, desiredAccess, shareMode, creationDisposition);
 
     ce::OpenRequest request{desiredAccess, shareMode, creationDisposition, flagsAndAttributes};
     std::shared_ptr<ce::StoreFile> file;

@@ -47,7 +47,7 @@ void StreamDeviceRegistry::Unregister(std::u16string_view prefix) {
 }
 
 std::shared_ptr<StreamDevice> StreamDeviceRegistry::Open(const StreamDeviceName& name, DWORD access,
-                                                         DWORD share, DWORD* error) const {
+                                                         DWORD share, DWORD disposition, DWORD* error) const {
     Opener opener;
     {
         std::lock_guard lock(mutex_);
@@ -57,7 +57,7 @@ std::shared_ptr<StreamDevice> StreamDeviceRegistry::Open(const StreamDeviceName&
     *error = ERROR_FILE_NOT_FOUND;
     if (!opener) return nullptr;
     // The driver runs without the registry's lock, so it may register or open others.
-    auto device = opener(name.index, access, share, error);
+    auto device = opener(name.index, access, share, disposition, error);
     if (device)
         *error = ERROR_SUCCESS;
     else if (*error == ERROR_SUCCESS)

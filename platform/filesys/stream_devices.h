@@ -39,15 +39,15 @@ class StreamDeviceRegistry {
 public:
     // Returns the opened device, or null with *error set (ERROR_FILE_NOT_FOUND for an index
     // the driver does not serve).
-    using Opener =
-        std::function<std::shared_ptr<StreamDevice>(unsigned index, DWORD access, DWORD share, DWORD* error)>;
+    using Opener = std::function<std::shared_ptr<StreamDevice>(unsigned index, DWORD access, DWORD share,
+                                                               DWORD disposition, DWORD* error)>;
 
     // Prefixes are matched without regard to case; a second registration replaces the first.
     void Register(std::u16string_view prefix, Opener opener);
     void Unregister(std::u16string_view prefix);
     // Null with *error = ERROR_FILE_NOT_FOUND when no driver serves the prefix.
     std::shared_ptr<StreamDevice> Open(const StreamDeviceName& name, DWORD access, DWORD share,
-                                       DWORD* error) const;
+                                       DWORD disposition, DWORD* error) const;
 
 private:
     mutable std::mutex mutex_;

@@ -26,7 +26,8 @@ void InvalidateBeneath(WindowSystem& ws, const Window& w, const RECT& area) {
     for (uint32_t h : ws.topLevel) {
         auto other = ws.Find(h);
         if (!other || other.get() == &w || !(other->style & WS_VISIBLE)) continue;
-        if (Intersects(other->rect, area)) ws.Invalidate(*other, nullptr, true);
+        // Its controls lie under the uncovered area too, and paint themselves.
+        if (Intersects(other->rect, area)) ws.InvalidateTree(*other);
     }
 }
 
@@ -107,7 +108,8 @@ bool WindowSystem::SetPos(uint32_t hwnd, uint32_t insertAfter, int x, int y, int
         if ((f & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
             shown = true;
-            if (!(f & SWP_NOREDRAW)) Invalidate(*w, nullptr, true);
+            // Shown, a window paints with everything inside it, however those were placed.
+            if (!(f & SWP_NOREDRAW)) InvalidateTree(*w);
         }
         if ((f & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
             w->style &= ~static_cast<uint32_t>(WS_VISIBLE);

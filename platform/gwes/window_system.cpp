@@ -342,6 +342,12 @@ void WindowSystem::Invalidate(Window& w, const RECT* clientRect, bool erase) {
     device_.Sched().WakeAll();
 }
 
+void WindowSystem::InvalidateTree(Window& w) {
+    Invalidate(w, nullptr, true);
+    for (uint32_t h : w.children)
+        if (auto child = Find(h); child && (child->style & WS_VISIBLE)) InvalidateTree(*child);
+}
+
 // --- Calling window procedures ---------------------------------------------------------------
 
 LRESULT WindowSystem::CallProc(uint32_t hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

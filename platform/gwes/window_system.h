@@ -88,6 +88,8 @@ public:
     // When the queue's next timer that the filter accepts is due; Scheduler::kForever when none.
     uint64_t NextTimerDue(const MessageQueue& queue, const MessageFilter& filter = {}) const;
     void Invalidate(Window& w, const RECT* clientRect, bool erase);
+    // With the lock held: the window and every visible window inside it need painting.
+    void InvalidateTree(Window& w);
 
     // Forgets a window whose messages are done: z-order, focus, capture, the handle.
     void Remove(uint32_t hwnd);

@@ -1,5 +1,4 @@
-// The Pocket PC shell helpers (menu bar, dialog sizing, full screen, picture files). The
-// device has none of them yet; their declarations belong here.
+// The Pocket PC shell helpers: menu bar, dialog sizing, full screen, activation, picture files.
 #pragma once
 
 #include "windows.h"

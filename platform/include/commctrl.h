@@ -1,5 +1,4 @@
-// The common controls (tree view, image lists, toolbar buttons). The device's window system
-// has none of them yet beyond what <windows.h> declares; their declarations belong here.
+// The common controls: toolbar buttons (the menu bar's), and tree view and image lists as they come.
 #pragma once
 
 #include "windows.h"

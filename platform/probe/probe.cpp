@@ -29,6 +29,10 @@ uint64_t Now() {
     return Device::Current().Clock().NowMs();
 }
 
+size_t HandleCount(uint32_t processId, std::string_view kind) {
+    return Device::Current().Handles().CountOwnedBy(processId, {kind});
+}
+
 size_t GdiObjectCount(uint32_t processId) {
     return Device::Current().Handles().CountOwnedBy(processId, {"dc", "bitmap", "brush", "pen", "font"});
 }

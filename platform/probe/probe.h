@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/device.h"
 #include "platform/kernel/system_info.h"
@@ -20,6 +21,8 @@ uint64_t Now();
 
 // The drawing objects a process holds: device contexts, bitmaps, brushes, pens and fonts.
 size_t GdiObjectCount(uint32_t processId);
+// The handles of one kind ("device", "registry key", "thread", ...) a process holds open.
+size_t HandleCount(uint32_t processId, std::string_view kind);
 
 // Starts a program by device path; returns its process id, or 0 with `error` set.
 uint32_t StartProgram(const std::u16string& devicePath, const std::u16string& commandLine = u"",

@@ -53,11 +53,14 @@ const std::vector<TraceEventSpec>& kSchema = *new const std::vector<TraceEventSp
       {"ok", F},
       {"handle", N},
       {"name", T},
+      {"access", N},
+      {"disposition", N},
       {"code", N},
       {"in", N},
       {"size", N},
       {"error", N}},
-     "stream-driver calls: `activate` (`key`, then `handle` and `name` or `error`), `open` (`name`), "
+     "stream-driver calls: `activate` (`key`, then `handle` and `name` or `error`), `open` (`name`, "
+     "`access`, `disposition`), "
      "`ioctl` (`code`, `in`, `size`), `deactivate` (`handle`)"},
     {"mouse",
      {{"op", T, "`connect`, `disconnect`"}, {"address", T}},

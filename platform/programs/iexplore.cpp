@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/crt/fold_case.h"
 #include "platform/filesys/object_store.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
@@ -140,14 +141,9 @@ std::u16string PagePath(const std::u16string& commandLine) {
     std::u16string path = Trimmed(commandLine);
     if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"') path = Trimmed(path.substr(1, path.size() - 2));
     constexpr std::u16string_view kFileScheme = u"file://";
-    if (path.size() >= kFileScheme.size()) {
-        bool scheme = true;
-        for (size_t i = 0; i < kFileScheme.size(); ++i) {
-            char16_t c = path[i] >= u'A' && path[i] <= u'Z' ? path[i] - u'A' + u'a' : path[i];
-            scheme = scheme && c == kFileScheme[i];
-        }
-        if (scheme) path = path.substr(kFileScheme.size());
-    }
+    if (path.size() >= kFileScheme.size() &&
+        EqualsNoCase(std::u16string_view(path).substr(0, kFileScheme.size()), kFileScheme))
+        path = path.substr(kFileScheme.size());
     return path;
 }
 

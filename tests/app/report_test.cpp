@@ -6,6 +6,7 @@
 
 #include "app/pointer_state.h"
 #include "app/settings.h"
+#include "platform/probe/probe.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -229,6 +230,88 @@ TEST_F(ReportTest, TheReportPathAllocatesNothing) {
     EXPECT_EQ(PointerState.x, 120);
     EXPECT_EQ(Inputs().size(), 20u);
     device().Faults().Clear(ce::fault::kAlloc);
+}
+
+// The vertical motion is the report's top byte; y stops at the screen's height as x stops
+// at its width.
+TEST_F(ReportTest, VerticalMotionComesFromTheTopByteAndIsClamped) {
+    const struct {
+        LONG speed;
+        int dy;
+        LONG from;
+        LONG expectedY;
+    } cases[] = {{3, 5, 100, 105}, {3, -5, 100, 95}, {10, 127, 300, 320}, {10, -128, 20, 0}};
+    for (const auto& c : cases) {
+        SettingsTable[SLOT_SPEED].NumVal = c.speed;
+        PointerState.x = 100;
+        PointerState.y = c.from;
+        Translate(Report(0, 0, c.dy), 0);
+        EXPECT_EQ(PointerState.y, c.expectedY) << "dy " << c.dy << " from " << c.from;
+        EXPECT_EQ(PointerState.x, 100);
+    }
+}
+
+// With no stored bindings the middle button clicks the middle and the right the right.
+TEST_F(ReportTest, TheDefaultBindingsClickTheButtonPressed) {
+    const struct {
+        LPARAM button;
+        int64_t flags;
+    } cases[] = {{MOUSEEVENTF_LEFTDOWN, 0x8002}, {MOUSEEVENTF_MIDDLEDOWN, 0x8020}, {MOUSEEVENTF_RIGHTDOWN, 0x8008}};
+    for (const auto& c : cases) {
+        start_ = device().TraceLog().Events().size();
+        Translate(Report(0, 0, 0), c.button);
+        auto inputs = Inputs();
+        ASSERT_EQ(inputs.size(), 1u);
+        EXPECT_EQ(inputs[0].flags, c.flags) << "button " << c.button;
+    }
+}
+
+// The system actions a binding runs, told apart by what the device shows afterwards.
+TEST_F(ReportTest, ProgramAndAppletBindingsLaunchWithTheirOwnTexts) {
+    SettingRecord& left = SettingsTable[SLOT_LEFT_BUTTON];
+    left.NumVal = ACTION_OPEN_PROGRAM;
+    wcscpy(left.Param, TEXT("\\Windows\\notes.exe"));
+    wcscpy(left.Param2, TEXT("-new"));
+    Translate(Report(0, 0, 0), MOUSEEVENTF_LEFTDOWN);
+    left.NumVal = ACTION_OPEN_APPLET;
+    wcscpy(left.Param, TEXT("cplmain.cpl,23"));
+    wcscpy(left.Param2, TEXT("unused"));
+    Translate(Report(0, 0, 0), MOUSEEVENTF_LEFTDOWN);
+    auto launches = device().TraceLog().EventsNamed("launch");
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[0].Text("file"), "\\Windows\\notes.exe");
+    EXPECT_EQ(launches[0].Text("params"), "-new");
+    EXPECT_EQ(launches[1].Text("file"), "\\windows\\ctlpnl.exe");
+    EXPECT_EQ(launches[1].Text("params"), "cplmain.cpl,23");
+}
+
+TEST_F(ReportTest, ShowDesktopSwitchTaskAndResetDoWhatTheySay) {
+    ASSERT_TRUE(ce::probe::RunUntil([] { return GetDesktopWindow() != NULL; }, 1000));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = TEXT("ReportTarget");
+    RegisterClassW(&wc);
+    HWND first = CreateWindowExW(0, TEXT("ReportTarget"), TEXT("First"), WS_VISIBLE, 0, 26, 240, 294, NULL, NULL,
+                                 NULL, NULL);
+    HWND second = CreateWindowExW(0, TEXT("ReportTarget"), TEXT("Second"), WS_VISIBLE, 0, 26, 240, 294, NULL,
+                                  NULL, NULL, NULL);
+    SetForegroundWindow(second);
+    SettingRecord& left = SettingsTable[SLOT_LEFT_BUTTON];
+    left.NumVal = ACTION_SWITCH_TASK;
+    Translate(Report(0, 0, 0), MOUSEEVENTF_LEFTDOWN);
+    EXPECT_EQ(GetForegroundWindow(), first) << "the window below comes to the front";
+    left.NumVal = ACTION_SHOW_DESKTOP;
+    Translate(Report(0, 0, 0), MOUSEEVENTF_LEFTDOWN);
+    EXPECT_EQ(GetForegroundWindow(), GetDesktopWindow());
+    left.NumVal = ACTION_RESET_DEVICE;
+    Translate(Report(0, 0, 0), MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(ce::probe::RunUntil(
+        [&] {
+            for (auto& e : device().TraceLog().EventsNamed("power"))
+                if (e.Text("op") == "reboot") return true;
+            return false;
+        },
+        1000));
 }
 
 }  // namespace

@@ -50,6 +50,25 @@ TEST_F(ComboTest, EntriesKeepTheirOrderAndTheTextIsTheSelectedEntry) {
     EXPECT_TRUE(Commands().empty());  // nothing a program does is notified
 }
 
+// Sorting and finding ignore case as _wcsicmp does, accented letters included.
+TEST_F(ComboTest, SortingAndFindingFoldCaseAsTheRuntimeCompares) {
+    HWND combo = Make(u"combobox", u"", kStyle | CBS_SORT, 820, 159, 155, 72, 101);
+    for (const WCHAR* text : {u"\u00C9lan", u"alpha", u"Zeta", u"\u00E9cole"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const std::u16string sorted[] = {u"alpha", u"Zeta", u"\u00E9cole", u"\u00C9lan"};
+    for (int i = 0; i < 4; ++i) {
+        WCHAR entry[32];
+        ASSERT_GT(SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry)), 0);
+        EXPECT_EQ(std::u16string(entry), sorted[i]);
+    }
+    auto find = [combo](UINT message, const WCHAR* text) {
+        return SendMessageW(combo, message, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    };
+    EXPECT_EQ(find(CB_FINDSTRINGEXACT, u"\u00E9LAN"), 3);
+    EXPECT_EQ(find(CB_FINDSTRING, u"\u00C9C"), 2);
+    EXPECT_EQ(find(CB_FINDSTRINGEXACT, u"\u00C9"), CB_ERR);
+}
+
 TEST_F(ComboTest, TheClosedBoxIsOneLineHighAndTheListHasTheHeightGiven) {
     HWND combo = MakeSpeeds();
     int s = Scale();

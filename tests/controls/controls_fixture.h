@@ -56,6 +56,13 @@ protected:
         Pump();
     }
 
+    // The controls keep their records until they are destroyed, so the page goes first.
+    void TearDown() override {
+        if (IsWindow(parent_)) DestroyWindow(parent_);
+        Pump();
+        DeviceTest::TearDown();
+    }
+
     static int Pump() { return ce::testing::PumpMessages(); }
     static int Width() { return GetSystemMetrics(SM_CXSCREEN); }
     static int Height() { return GetSystemMetrics(SM_CYSCREEN); }

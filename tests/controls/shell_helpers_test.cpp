@@ -56,6 +56,7 @@ TEST_F(ControlsTest, ASettingChangeFitsAFullScreenWindowToTheTurnedScreen) {
     GetWindowRect(small, &r);
     EXPECT_EQ(r.left, 20);
     EXPECT_EQ(r.right - r.left, 100);
+    DestroyWindow(small);
 }
 
 }  // namespace

@@ -151,6 +151,43 @@ TEST_P(CursorTest, APartlyRepaintedAreaIsStillRestored) {
     EXPECT_EQ(ce::probe::ScreenPixel(50 + 1, 60 + 1), background_) << "the old image is erased";
 }
 
+TEST_P(CursorTest, OnlyTheSecondProbeChangedStillRestoresTheArea) {
+    MoveTo(50, 60);
+    Fill(50, 60 + height_ - 6, 6, 6, RGB(10, 200, 30));  // around the second probe point only
+    MoveTo(120, 150);
+    EXPECT_EQ(ce::probe::ScreenPixel(50 + width_ - 2, 60 + 1), background_) << "the old image is erased";
+}
+
+// The two probe points are exactly where the cell says: with both of them repainted, nothing
+// vouches for the area and the old image stays.
+TEST_P(CursorTest, BothProbePointsRepaintedLeaveTheAreaAlone) {
+    MoveTo(50, 60);
+    RECT before = Ink(50, 60);
+    ASSERT_NE(before.right, -1);
+    Fill(50 + width_ - 3, 60 + 3, 1, 1, RGB(10, 200, 30));
+    Fill(50 + 3, 60 + height_ - 3, 1, 1, RGB(10, 200, 30));
+    MoveTo(120, 150);
+    EXPECT_EQ(ce::probe::ScreenPixel(50 + width_ - 3, 60 + 3), RGB(10, 200, 30));
+    EXPECT_EQ(ce::probe::ScreenPixel(50 + 3, 60 + height_ - 3), RGB(10, 200, 30));
+    EXPECT_NE(Ink(50, 60).right, -1) << "not copied back";
+}
+
+TEST_P(CursorTest, EachCursorIndexDrawsItsOwnCell) {
+    std::vector<std::vector<COLORREF>> drawn;
+    for (LONG cell : {0L, 7L, 14L}) {
+        SettingsTable[SLOT_CURSOR].NumVal = cell;
+        MoveTo(150, 160);
+        MoveTo(50, 60);
+        std::vector<COLORREF> image;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) image.push_back(ce::probe::ScreenPixel(50 + x, 60 + y));
+        drawn.push_back(image);
+    }
+    EXPECT_NE(drawn[0], drawn[1]) << "cell 7 is not cell 0";
+    EXPECT_NE(drawn[0], drawn[2]) << "cell 14 is not cell 0";
+    EXPECT_NE(drawn[1], drawn[2]);
+}
+
 TEST_P(CursorTest, ACursorIndexOutsideTheStripDrawsTheFirstCursor) {
     SettingsTable[SLOT_CURSOR].NumVal = 0;
     MoveTo(50, 60);

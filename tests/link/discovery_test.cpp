@@ -219,4 +219,71 @@ TEST_F(DiscoveryTest, AVisitorThatStopsSkipsTheRestOfThatProfileOnly) {
     EXPECT_EQ(visited[1].address, 3u);
 }
 
+// Writes one device key with a text value given as raw UTF-16 (terminator and all).
+void PutDeviceText(const char16_t* key, const char16_t* name, const std::u16string& raw) {
+    HKEY k = NULL;
+    DWORD disposition = 0;
+    std::u16string path = std::u16string(u"software\\microsoft\\bluetooth\\device\\HID\\") + key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &k, &disposition),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)raw.data(), (DWORD)(raw.size() * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
+// The port name holds 15 characters and its terminator; a longer one reads as empty and
+// writes nothing past the field.
+TEST_F(DiscoveryTest, APortNameLongerThanItsFieldReadsAsEmpty) {
+    PutDeviceText(u"000000000001", u"port_name", std::u16string(u"COM123456789ABC") + u'\0');
+    PutDeviceText(u"000000000002", u"port_name", std::u16string(u"COM123456789ABCD") + u'\0');
+    EnumPairedDevices(0, Record);
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(std::u16string(visited[0].port_name), u"COM123456789ABC");
+    EXPECT_EQ(std::u16string(visited[1].port_name), u"");
+    EXPECT_EQ(visited[1].address, 2u) << "the field after the port name is untouched";
+}
+
+// A service id value of 128 bytes or more is not looked at, even when it starts with a
+// well-formed id.
+TEST_F(DiscoveryTest, AServiceIdOfAHundredAndTwentyEightBytesIsIgnored) {
+    const std::u16string id = u"{00001124-0000-1000-8000-00805F9B34FB}";
+    std::u16string padded = id + u'\0';
+    padded.resize(64, u'x');  // 128 bytes in all
+    std::u16string shorter = id + u'\0';
+    shorter.resize(63, u'x');  // 126 bytes
+    PutDeviceText(u"000000000001", u"service_id", padded);
+    PutDeviceText(u"000000000002", u"service_id", shorter);
+    EnumPairedDevices(0, Record);
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0].service_id.Data1, 0u);
+    EXPECT_EQ(visited[1].service_id.Data1, 0x1124u);
+}
+
+TEST_F(DiscoveryTest, TheStacksDefaultsAreReadOncePerProcess) {
+    const std::string root = "[HKEY_LOCAL_MACHINE\\software\\microsoft\\bluetooth\\device]\n";
+    Tree(root + "\"DefaultMtu\"=dword:000002a0\n" + Key("UNKNOWN", "000000000001"));
+    EnumPairedDevices(0, Record);
+    Tree(root + "\"DefaultMtu\"=dword:00000100\n");
+    EnumPairedDevices(0, Record);
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0].mtu, 0x2a0);
+    EXPECT_EQ(visited[1].mtu, 0x2a0) << "a later change of the defaults is not seen";
+}
+
+TEST_F(DiscoveryTest, AnyNonzeroActiveValueCountsAsActive) {
+    Tree(Key("HID", "000000000002") + "\"active\"=dword:00000002\n");
+    FindPairedMouse();
+    ASSERT_TRUE(MouseFound);
+    EXPECT_EQ(SelectedMouse->address, 2u);
+}
+
+// After the twelve digits only the end of the name or a space may follow.
+TEST_F(DiscoveryTest, ATabAfterTheTwelveDigitsIsNotAnAddress) {
+    PutDeviceText(u"0011223344AA\tx", u"name", std::u16string(u"tab") + u'\0');
+    PutDeviceText(u"0011223344AB x", u"name", std::u16string(u"space") + u'\0');
+    EnumPairedDevices(0, Record);
+    ASSERT_EQ(visited.size(), 1u);
+    EXPECT_EQ(std::u16string(visited[0].name), u"space");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/probe/bluetooth_probe.h"
+#include "platform/probe/probe.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -67,6 +68,27 @@ TEST_F(HidDriverTest, AFailedLoadLeavesTheHandleEmpty) {
     EXPECT_EQ(LoadHidDriver(&mouse), -1);
     EXPECT_EQ(mouse.handle, 0u);
     EXPECT_EQ(LoadHidDriver(&mouse), 1);
+}
+
+// The driver is given the parameter text to keep, opened as an existing device with no
+// access asked for, and not left open.
+TEST_F(HidDriverTest, TheDriverGetsItsParameterAndTheDeviceIsOpenedPlainlyAndClosed) {
+    bt::InstallHidDriver();
+    ASSERT_EQ(LoadHidDriver(&mouse), 1);
+    EXPECT_EQ(bt::DriverClassKey(), u"Software\\Microsoft\\Bluetooth\\Hid\\Hid_Class");
+    DWORD self = GetCurrentProcessId();
+    size_t open = ce::probe::HandleCount(self, "device");
+    ASSERT_TRUE(SetReportWindow(HWND(0x2000u)));
+    EXPECT_EQ(ce::probe::HandleCount(self, "device"), open) << "the device handle is closed again";
+    size_t opens = 0;
+    for (auto& e : device().TraceLog().EventsNamed("driver")) {
+        if (e.Text("op") != "open") continue;
+        ++opens;
+        EXPECT_EQ(e.Text("name"), "BHI0:");
+        EXPECT_EQ(e.Number("access"), 0);
+        EXPECT_EQ(e.Number("disposition"), OPEN_EXISTING);
+    }
+    EXPECT_EQ(opens, 1u);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ class WatchdogTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        logEnabled = 0;
+        logEnabled = 1;
+        firstAvailPhys = 0;
         watchdogExit = 0;
         bt::SetRadioMode(1);
         bt::PairMouse();
@@ -71,6 +72,7 @@ protected:
         if (watchdog_) CloseHandle(watchdog_);
         SetServiceRunning(&PointerState, FALSE);
         watchdogExit = 0;
+        logEnabled = 0;
         DeviceTest::TearDown();
     }
     DWORD ExitCode() {
@@ -85,8 +87,59 @@ protected:
         CloseHandle(t);
         return ended;
     }
+    std::string Log() { return ReadDeviceFile(u"\\tarnbit.txt").value_or(""); }
+    bool Logged(const char* text) { return Log().find(text) != std::string::npos; }
     HANDLE watchdog_ = NULL;
 };
+
+TEST_F(WatchdogTest, ItChecksEveryTwoSecondsWhileServiceRuns) {
+    bt::UnpairMouse();
+    ce::probe::RunFor(1850);  // just before the end of the first period
+    EXPECT_FALSE(Logged("CursorThread::no BT mouse"));
+    EXPECT_TRUE(IsServiceRunning(&PointerState));
+    ce::probe::RunFor(100);
+    std::string log = Log();
+    size_t lost = log.find("CursorThread::no BT mouse");
+    ASSERT_NE(lost, std::string::npos);
+    EXPECT_LT(lost, log.find("Stop::cursor off"));
+    EXPECT_FALSE(IsServiceRunning(&PointerState));
+    EndCursorThread(watchdog_);
+}
+
+TEST_F(WatchdogTest, WhileServiceIsOffItOnlyWakes) {
+    SetServiceRunning(&PointerState, FALSE);
+    bt::UnpairMouse();
+    bt::SetRadioMode(0);
+    ce::probe::RunFor(10000);
+    std::string log = Log();
+    EXPECT_EQ(log.find("CursorThread::BT is off"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CursorThread::no BT mouse"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Stop::"), std::string::npos) << log;
+    EndCursorThread(watchdog_);
+}
+
+TEST_F(WatchdogTest, AFailedModeQueryCountsAsBluetoothOff) {
+    bt::FailModeQuery();
+    ce::probe::RunFor(2000);
+    EXPECT_TRUE(Logged("CursorThread::BT is off"));
+    EXPECT_FALSE(Logged("CursorThread::no BT mouse")) << "the mouse is still paired";
+    EXPECT_FALSE(IsServiceRunning(&PointerState));
+    EndCursorThread(watchdog_);
+}
+
+TEST_F(WatchdogTest, AnExitAskedBeforeItStartsEndsItWithoutSleeping) {
+    EndCursorThread(watchdog_);
+    CloseHandle(watchdog_);
+    watchdog_ = NULL;
+    watchdogExit = 1;
+    PutDeviceFile(u"\\tarnbit.txt", "");
+    uint64_t t0 = ce::probe::Now();
+    watchdog_ = CreateThread(NULL, 0, CursorThread, NULL, 0, NULL);
+    ASSERT_EQ(WaitForSingleObject(watchdog_, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(ce::probe::Now() - t0, 0u) << "no period slept";
+    EXPECT_EQ(ExitCode(), 1u);
+    EXPECT_TRUE(Logged("CursorThread thread running."));
+}
 
 TEST_F(WatchdogTest, TeardownWakesTheSleepingWatchdogWhichEndsByItself) {
     uint64_t t0 = ce::probe::Now();

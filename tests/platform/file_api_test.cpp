@@ -498,7 +498,7 @@ TEST_F(FileApiTest, StreamDeviceNamesOpenDriversNotFiles) {
 
     std::vector<unsigned> opened;
     store().StreamDevices().Register(
-        u"bhi", [&](unsigned index, DWORD, DWORD, DWORD* error) -> std::shared_ptr<ce::StreamDevice> {
+        u"bhi", [&](unsigned index, DWORD, DWORD, DWORD, DWORD* error) -> std::shared_ptr<ce::StreamDevice> {
             opened.push_back(index);
             if (index != 1) {
                 *error = ERROR_FILE_NOT_FOUND;

@@ -1,5 +1,6 @@
 // The hive on disk: a killed writer never loses a committed change nor damages the file, a
 // damaged or foreign file is refused by name and left as it was, and threads share one hive.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -134,7 +135,11 @@ TEST_P(HiveKill, EveryReportedWriteSurvivesAndTheFileStaysSound) {
         EXPECT_TRUE(hive.GetDwordAt(key + u"\\Sub", u"b"));
         EXPECT_TRUE(hive.GetStringAt(key, u"c"));
     }
-    EXPECT_TRUE(hive.OpenPath(u"HKLM\\Dur\\Batch\\" + Name("k", reported)));
+    // The writer may have gone on past the last step it reported before the kill landed (and
+    // deleted that step's key two steps later), but never fallen behind it.
+    int newest = -1;
+    for (const std::u16string& k : keys) newest = std::max(newest, std::stoi(std::string(k.begin() + 1, k.end())));
+    EXPECT_GE(newest, reported);
     // The reopened hive takes new changes.
     EXPECT_TRUE(hive.SetDwordAt(u"HKLM\\Dur", u"after", 1));
 }
