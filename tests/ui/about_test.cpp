@@ -25,6 +25,13 @@ namespace {
 constexpr const WCHAR* kBanner = u"\\Program Files\\Wanderpad\\Images\\about.jpg";
 constexpr const WCHAR* kLogo = u"\\Program Files\\Wanderpad\\Help\\logomark.gif";
 constexpr UINT kAppKey = 0xC1;  // VK_APP1, the first hardware button
+// Rounds of the leak check; ThreadSanitizer's build runs too slowly for a thousand (the check
+// is of counts, not of threads).
+#ifdef __SANITIZE_THREAD__
+constexpr int kRounds = 100;
+#else
+constexpr int kRounds = 1000;
+#endif
 
 // A picture file as the device's loader reads it, pixel by pixel.
 class Picture {
@@ -257,7 +264,7 @@ TEST_P(AboutTest, OpeningAndClosingAThousandTimesLeavesNothingBehind) {
     auto before = ce::probe::LiveObjectsOf(pid);
     OpenFromMenu();
     KeyTap(kAppKey);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         SendMessageW(Main(), WM_COMMAND, kMenuAbout, 0);
         HWND dialog = Dialog();
         ASSERT_TRUE(dialog) << "round " << round;
@@ -281,7 +288,7 @@ TEST_P(AboutTest, OpeningAndClosingAThousandTimesLeavesNothingBehind) {
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.menus, before.menus);
-    EXPECT_EQ(Ends().size(), 1001u);
+    EXPECT_EQ(Ends().size(), static_cast<size_t>(kRounds) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AboutTest, ce::testing::PortraitScreens(), ce::testing::ScreenName);
