@@ -77,7 +77,9 @@ void PaintCheck(HDC dc, const RECT& client, const std::u16string& text, bool ena
 void PaintGroup(HDC dc, const RECT& client, const std::u16string& text, bool enabled, HFONT font) {
     int s = look::Scale();
     SIZE size = look::TextSize(dc, text.c_str(), font);
-    // Only the frame and caption: what lies inside belongs to the controls it groups.
+    // Windows clip their children, so the parent never paints under the group: it lays its own
+    // paper; the controls it groups sit in front of it and are not painted over.
+    look::Fill(dc, client, look::kPaper);
     RECT frame{client.left, client.top + size.cy / 2, client.right, client.bottom};
     look::Frame(dc, frame, look::kLine, s);
     if (text.empty()) return;

@@ -3,3 +3,4 @@
 
 #include "windows.h"
 #include "ce/toolbar.h"
+#include "ce/treeview.h"

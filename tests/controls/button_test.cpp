@@ -110,6 +110,23 @@ TEST_F(ControlsTest, GroupBoxesAndLabelsLetTapsThroughAndShowTheirText) {
     EXPECT_EQ(item, group);
 }
 
+// The parent clips its children, so a group box that left its inside unpainted would keep
+// whatever the screen held there.
+TEST_F(ControlsTest, AGroupBoxPaintsItsInsideOverWhatTheScreenHeld) {
+    HDC screen = GetDC(nullptr);
+    RECT all{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(screen, &all, red);
+    DeleteObject(red);
+    ReleaseDC(nullptr, screen);
+    HWND group = Make(u"button", u"Status", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 1992, 5, 5, 230, 75);
+    ASSERT_TRUE(group);
+    Pump();
+    RECT g{};
+    GetWindowRect(group, &g);
+    EXPECT_EQ(CountColourIn(g, RGB(255, 0, 0)), 0);
+}
+
 TEST_F(ControlsTest, AWrappingLabelBreaksItsLineAndANoWrapLabelDoesNot) {
     const WCHAR* text = u"Start Wanderpad automatically every time";
     HWND wrap = Make(u"static", text, WS_CHILD | WS_VISIBLE | SS_LEFT, 1, 5, 100, 60, 60);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
@@ -470,6 +471,68 @@ TEST_F(FileApiTest, FindReportsAttributesAndSizes) {
     EXPECT_FALSE(FindClose(file)) << "a file handle is not a search";
     EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
     EXPECT_TRUE(CloseHandle(file));
+}
+
+// Every attribute bit the store keeps reaches the search record unchanged, for files and
+// folders alike, and the two catch-all patterns find the same entries, at the top level too.
+struct FindAttributeCase {
+    const char16_t* name;
+    bool folder;
+    DWORD given;     // for a file the attributes it is put with, for a folder what is set on it
+    DWORD reported;  // dwFileAttributes in the search record
+};
+
+TEST_F(FileApiTest, FindReportsEveryAttributeBitOfFilesAndFolders) {
+    const FindAttributeCase cases[] = {
+        {u"a-normal.txt", false, 0, FILE_ATTRIBUTE_NORMAL},
+        {u"b-readonly.txt", false, FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY},
+        {u"c-hidden.exe", false, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+        {u"d-system.dll", false, FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_SYSTEM},
+        {u"e-archive", false, FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_ARCHIVE},
+        {u"f-rom.cpl", false, FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE,
+         FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE},
+        {u"g-all.exe", false,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_INROM,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_INROM},
+        {u"h-folder", true, 0, FILE_ATTRIBUTE_DIRECTORY},
+        {u"i-hidden.cpl", true, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+        {u"j-system", true, FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM},
+        {u"k-readonly", true, FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY},
+        {u"Backup.exe", true, 0, FILE_ATTRIBUTE_DIRECTORY},
+    };
+    for (const std::u16string top : {u"\\Tbl\\", u"\\"}) {
+        SCOPED_TRACE(std::string(top.begin(), top.end()));
+        for (const auto& c : cases) {
+            const std::u16string path = top + c.name;
+            if (c.folder) {
+                ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+                if (c.given) {
+                    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.given));
+                }
+            } else {
+                ASSERT_TRUE(store().PutFile(path, "x", c.given));
+            }
+        }
+        for (const std::u16string& pattern : {top + u"*", top + u"*.*"}) {
+            std::vector<std::pair<std::u16string, DWORD>> found;
+            WIN32_FIND_DATAW data;
+            HANDLE h = FindFirstFileW(pattern.c_str(), &data);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE);
+            do found.emplace_back(data.cFileName, data.dwFileAttributes);
+            while (FindNextFileW(h, &data));
+            EXPECT_TRUE(FindClose(h));
+            for (const auto& c : cases) {
+                const auto it = std::find_if(found.begin(), found.end(),
+                                             [&](const auto& f) { return f.first == c.name; });
+                ASSERT_NE(it, found.end()) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+                EXPECT_EQ(it->second, c.reported)
+                    << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+            }
+            if (top != u"\\") {
+                EXPECT_EQ(found.size(), std::size(cases)) << "nothing else in the folder";
+            }
+        }
+    }
 }
 
 // --- Stream devices -----------------------------------------------------------------------

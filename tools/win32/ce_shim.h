@@ -57,6 +57,9 @@ extern "C" BOOL WINAPI KernelIoControl(DWORD ioControlCode, LPVOID inBuffer, DWO
 #define TH32CS_SNAPNOHEAPS 0x40000000
 extern "C" BOOL WINAPI CloseToolhelp32Snapshot(HANDLE snapshot);
 
+// The device looks exports up by wide name.
+extern "C" FARPROC WINAPI GetProcAddressW(HMODULE module, LPCWSTR procName);
+
 // --- Device manager -----------------------------------------------------------------------
 
 // A registry value written into a driver instance's active key as it loads.

@@ -1,0 +1,3 @@
+#include "pickers/picker_context.h"
+
+PickerContext pickerContext;
