@@ -10,6 +10,7 @@
 #include "app/pointer_state.h"
 #include "app/startup_state.h"
 #include "link/link.h"
+#include "ui/about.h"
 #include "ui/commands.h"
 #include "ui/config_page.h"
 #include "ui/popup_menu.h"
@@ -103,8 +104,9 @@ static void ShowHelp() {
     LaunchProgram(TEXT("\\windows\\iexplore.exe"), JoinAppPath(AppDirectory, TEXT("help"), TEXT("help.html")));
 }
 
-// The About dialog has no template in the program's resources yet, so nothing opens.
-static void OpenAbout(HWND /*window*/) {}
+static void OpenAbout(HWND window) {
+    OpenAboutDialog(appInstance, window);
+}
 
 static LRESULT OnCommand(HWND window, WPARAM wParam) {
     int command = LOWORD(wParam);

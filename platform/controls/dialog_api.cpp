@@ -1,6 +1,4 @@
-// Dialogs: the helpers that reach a dialog's controls by id. Dialogs made from templates
-// are not built yet: CreateDialogIndirectParamW refuses every template, as the device does
-// one it cannot use, and the caller goes on without the dialog.
+// Dialogs: the helpers that reach a dialog's controls by id.
 #include <windows.h>
 
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -18,9 +16,4 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
     return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
-}
-
-HWND CreateDialogIndirectParamW(HINSTANCE, LPCDLGTEMPLATE, HWND, DLGPROC, LPARAM) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return HWND();
 }

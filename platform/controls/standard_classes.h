@@ -16,6 +16,7 @@ WNDCLASSW ComboBoxClass();
 WNDCLASSW ComboListClass();
 WNDCLASSW PopupMenuClass();
 WNDCLASSW MenuBarClass();
+WNDCLASSW DialogClass();
 
 // A control's own record, kept in its first extra window slot.
 template <class State>

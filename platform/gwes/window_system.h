@@ -147,6 +147,7 @@ public:
     std::map<uint32_t, std::shared_ptr<MessageQueue>> queues;  // by thread id
     uint32_t desktop = 0;
     uint32_t foreground = 0;
+    uint32_t foregroundWatcher = 0;  // a shell window that repaints when the foreground changes
     Display display;
     TouchPanel stylus;
     KeyState keys;                                      // as they are now

@@ -3,3 +3,4 @@
 
 #include "windows.h"
 #include "ce/menubar.h"
+#include "ce/shell_dialogs.h"

@@ -249,4 +249,17 @@ ResourceBytes FindModuleResource(uint32_t moduleHandle, const char16_t* name, co
     return {e.data, e.size};
 }
 
+ResourceBytes ModuleResourceAt(uint32_t moduleHandle, const void* data) {
+    Device& device = Device::Current();
+    if (!moduleHandle)
+        if (Thread* t = CurrentThread()) moduleHandle = t->Owner().mainModule;
+    auto module = device.Processes().Modules().Find(moduleHandle);
+    if (!module || !data) return {};
+    const ResourceTable* table = module->resources.Table(*module);
+    if (!table) return {};
+    for (size_t i = 0; i < table->Count(); ++i)
+        if (table->At(i).data == data) return {table->At(i).data, table->At(i).size};
+    return {};
+}
+
 }  // namespace ce

@@ -96,5 +96,8 @@ struct ResourceBytes {
 };
 ResourceBytes FindModuleResource(uint32_t module, const char16_t* name, const char16_t* type,
                                  uint32_t* error);
+// The resource of the module (0: the calling process's program) whose bytes begin at `data`,
+// as LockResource gave them; null when no resource of it starts there.
+ResourceBytes ModuleResourceAt(uint32_t module, const void* data);
 
 }  // namespace ce

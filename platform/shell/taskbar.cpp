@@ -8,6 +8,7 @@
 
 #include "platform/shell/shell_look.h"
 #include "platform/shell/start_menu.h"
+#include "platform/gwes/window_system.h"
 
 namespace ce {
 
@@ -18,7 +19,22 @@ struct TaskbarState {
     HWND menu{};
     bool pressed = false;  // the stylus went down on an icon: its UP goes to the same owner
     NotifyIcon pressedIcon;
+    HWND okPressed{};  // the stylus went down on the ok button of this window
 };
+
+// The foreground window when it asks for an ok button in the title bar.
+HWND OkButtonOwner() {
+    HWND fg = GetForegroundWindow();
+    return fg && (static_cast<DWORD>(GetWindowLongW(fg, GWL_EXSTYLE)) & WS_EX_CAPTIONOKBTN) ? fg : HWND();
+}
+
+// The ok button takes the bar's right end; the icons and the clock move left of it.
+RECT OkButtonRect(int barWidth, int barHeight, int s) {
+    return RECT{barWidth - kOkWidth * s, 0, barWidth, barHeight};
+}
+int IconsRight(int barWidth, int s, bool ok) {
+    return ok ? barWidth - kOkWidth * s : barWidth;
+}
 
 TaskbarState* StateOf(HWND bar) {
     return reinterpret_cast<TaskbarState*>(GetWindowLongPtrW(bar, GWL_USERDATA));
@@ -44,18 +60,23 @@ void Paint(HWND bar, TaskbarState& state) {
     }
     HFONT bold = MakeShellFont(12, true);
     DrawShellText(dc, u"Start", start, DT_CENTER | DT_VCENTER, RGB(0xFF, 0xFF, 0xFF), bold);
-    DeleteObject(bold);
 
+    bool ok = OkButtonOwner() != nullptr;
+    int right = IconsRight(client.right, s, ok);
+    if (ok) {
+        RECT box = OkButtonRect(client.right, client.bottom, s);
+        DrawShellText(dc, u"ok", box, DT_CENTER | DT_VCENTER, RGB(0xFF, 0xFF, 0xFF), bold);
+    }
     const auto& icons = state.icons.Icons();
     for (size_t i = 0; i < icons.size(); ++i)
-        if (icons[i].image)
-            PaintIcon(dc, *icons[i].image, NotifyIconImageRect(i, client.right, client.bottom, s));
+        if (icons[i].image) PaintIcon(dc, *icons[i].image, NotifyIconImageRect(i, right, client.bottom, s));
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
     WCHAR clock[16];
     _snwprintf(clock, 16, u"%d:%02d", now.wHour, now.wMinute);
-    int clockRight = NotifyIconSlot(icons.size(), client.right, client.bottom, s).right - 2 * s;
+    DeleteObject(bold);
+    int clockRight = NotifyIconSlot(icons.size(), right, client.bottom, s).right - 2 * s;
     RECT clockBox{clockRight - kClockWidth * s, 0, clockRight, client.bottom};
     HFONT plain = MakeShellFont(12, false);
     DrawShellText(dc, clock, clockBox, DT_RIGHT | DT_VCENTER, RGB(0xFF, 0xFF, 0xFF), plain);
@@ -82,10 +103,17 @@ void OnStylusDown(HWND bar, TaskbarState& state, POINT p) {
         InvalidateRect(bar, nullptr, FALSE);
         return;
     }
+    HWND okOwner = OkButtonOwner();
+    if (okOwner && p.x >= OkButtonRect(client.right, client.bottom, s).left) {
+        state.okPressed = okOwner;
+        SetCapture(bar);
+        return;
+    }
     if (state.icons.DropDeadOwners()) InvalidateRect(bar, nullptr, FALSE);
+    int right = IconsRight(client.right, s, okOwner != nullptr);
     const auto& icons = state.icons.Icons();
     for (size_t i = 0; i < icons.size(); ++i) {
-        RECT slot = NotifyIconSlot(i, client.right, client.bottom, s);
+        RECT slot = NotifyIconSlot(i, right, client.bottom, s);
         if (p.x >= slot.left && p.x < slot.right) {
             state.pressed = true;
             state.pressedIcon = icons[i];
@@ -96,7 +124,18 @@ void OnStylusDown(HWND bar, TaskbarState& state, POINT p) {
     }
 }
 
-void OnStylusUp(TaskbarState& state) {
+void OnStylusUp(HWND bar, TaskbarState& state, POINT p) {
+    if (state.okPressed) {
+        // The button acts when the stylus comes up on it, for the window it went down for.
+        HWND owner = state.okPressed;
+        state.okPressed = HWND();
+        ReleaseCapture();
+        RECT client{};
+        GetClientRect(bar, &client);
+        RECT box = OkButtonRect(client.right, client.bottom, ShellScale());
+        if (PointIn(box, p) && OkButtonOwner() == owner) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        return;
+    }
     if (!state.pressed) return;
     state.pressed = false;
     ReleaseCapture();
@@ -118,7 +157,8 @@ LRESULT CALLBACK TaskbarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
                          POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
             return 0;
         case WM_LBUTTONUP:
-            OnStylusUp(*state);
+            OnStylusUp(bar, *state,
+                       POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
             return 0;
         case WM_SETTINGCHANGE:
             if (wParam == SETTINGCHANGE_RESET) {
@@ -143,7 +183,8 @@ LRESULT CALLBACK TaskbarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
             ClientToScreen(bar, &origin);
             const auto& icons = state->icons.Icons();
             for (size_t i = 0; i < icons.size(); ++i) {
-                RECT r = NotifyIconImageRect(i, client.right, client.bottom, ShellScale());
+                int right = IconsRight(client.right, ShellScale(), OkButtonOwner() != nullptr);
+                RECT r = NotifyIconImageRect(i, right, client.bottom, ShellScale());
                 r = RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
                 out->push_back({HWND(icons[i].owner), icons[i].id, icons[i].callbackMessage, icons[i].tip,
                                 icons[i].image != nullptr, r});
@@ -175,7 +216,14 @@ HWND CreateTaskbar() {
     if (!bar) return HWND();
     SetWindowLongPtrW(bar, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new TaskbarState));
     SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    auto& ws = Gwes();
+    auto lock = ws.Lock();
+    ws.foregroundWatcher = bar.value;
     return bar;
+}
+
+void RepaintTaskbar() {
+    if (HWND bar = FindWindowW(kTaskbarClass, nullptr)) InvalidateRect(bar, nullptr, FALSE);
 }
 
 }  // namespace ce

@@ -92,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
                              return n;
                          });
 
+// Drawn from a negative x, the part left of the surface is cut off and the rest keeps the
+// pixels it would have had: enlarged and shrunk alike.
+TEST_F(BlitTest, StretchBltFromANegativeXIsCutOffAtTheLeftEdge) {
+    struct Case {
+        int x, width, height;
+    } cases[] = {{-2, 8, 8}, {-3, 8, 4}, {-1, 2, 2}, {-4, 12, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        HBITMAP dstBitmap;
+        HDC dst = MemoryFilled(8, 8, kGreen, &dstBitmap);
+        ASSERT_TRUE(StretchBlt(dst, c.x, 0, c.width, c.height, src, 0, 0, 4, 4, SRCCOPY));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                int i = x - c.x;
+                COLORREF want = i < c.width && y < c.height ? SourceColour(i * 4 / c.width, y * 4 / c.height) : kGreen;
+                ASSERT_EQ(GetPixel(dst, x, y), want) << x << "," << y;
+            }
+        DeleteDC(dst);
+        DeleteObject(dstBitmap);
+    }
+}
+
 TEST_F(BlitTest, StretchBltMirrorsForANegativeWidth) {
     HBITMAP b;
     HDC dst = MemoryFilled(4, 1, kGreen, &b);

@@ -3,6 +3,9 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/ui/ui_fixture.h"
 
 #include "platform/programs/iexplore_probe.h"
@@ -129,7 +132,7 @@ TEST_F(MenuTest, GrayedEntriesAndTheSeparatorKeepTheMenuOpen) {
     EXPECT_EQ(Events("menu").back().Number("command"), 0);
 }
 
-TEST_F(MenuTest, HelpOpensTheBrowserAndAboutOpensNothingYet) {
+TEST_F(MenuTest, HelpOpensTheBrowserAndAboutOpensTheAboutDialog) {
     ASSERT_TRUE(PutDeviceFile(u"\\Program Files\\Wanderpad\\help\\help.html",
                               "<html><title>Wanderpad Help</title><p>Pair the mouse.</p></html>"));
     StartTray();
@@ -149,11 +152,15 @@ TEST_F(MenuTest, HelpOpensTheBrowserAndAboutOpensNothingYet) {
     ASSERT_TRUE(OpenMenu());
     TapEntry(4);
     EXPECT_EQ(Events("menu").back().Number("command"), kMenuAbout);
-    size_t shown = 0;
+    std::vector<std::string> shown;
     auto all = Events("window");
-    for (size_t i = windows; i < all.size(); ++i) shown += all[i].Text("op") == "show" && all[i].Text("class") != "PopupMenu";
-    EXPECT_EQ(shown, 0u);
-    EXPECT_EQ(GetForegroundWindow(), Main());
+    for (size_t i = windows; i < all.size(); ++i)
+        if (all[i].Text("op") == "show" && all[i].Text("class") != "PopupMenu") shown.push_back(all[i].Text("title"));
+    EXPECT_EQ(shown, std::vector<std::string>{"About"});
+    HWND about = FindWindowW(u"Dialog", u"About");
+    ASSERT_TRUE(about);
+    EXPECT_EQ(GetForegroundWindow(), about);
+    EXPECT_EQ(GetWindow(about, GW_OWNER), Main());
 }
 
 }  // namespace
