@@ -51,13 +51,13 @@ int64_t TraceEvent::Number(std::string_view key) const {
 }
 
 std::string SchemaViolation(std::string_view event, const std::vector<TraceField>& fields) {
-    const TraceEventSpec* spec = FindTraceEvent(event);
-    if (!spec) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
+    const TraceEventRow* row = FindTraceEvent(event);
+    if (!row) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
     for (size_t i = 0; i < fields.size(); ++i) {
-        const TraceFieldSpec* f = spec->Field(fields[i].key);
+        const TraceFieldRow* f = row->Field(fields[i].key);
         if (!f)
             return "the '" + std::string(event) + "' event has no field '" + fields[i].key +
-                   "' (its fields: " + spec->FieldNames() + ")";
+                   "' (its fields: " + row->FieldNames() + ")";
         if (f->type != TypeOf(fields[i].value))
             return "the field '" + fields[i].key + "' of the '" + std::string(event) + "' event is " +
                    TraceTypeName(f->type) + ", not " + TraceTypeName(TypeOf(fields[i].value));

@@ -12,7 +12,7 @@ constexpr TraceType F = TraceType::Flag;
 
 // One row per event. A new event is one more row here; the README's table follows from it.
 // Never destroyed: a device thread may still record while the host process exits.
-const std::vector<TraceEventSpec>& kSchema = *new const std::vector<TraceEventSpec>{
+const std::vector<TraceEventRow>& kSchema = *new const std::vector<TraceEventRow>{
     {"power", {{"op", T, "`boot`, `reboot`, `suspend`"}}, "the device boots, reboots or suspends"},
     {"process",
      {{"op", T, "`start`, `exit`"}, {"pid", N}, {"name", T}, {"params", T}, {"code", N}, {"normal", F}},
@@ -101,25 +101,25 @@ std::string Code(std::string_view s) {
 
 }  // namespace
 
-const TraceFieldSpec* TraceEventSpec::Field(std::string_view field) const {
+const TraceFieldRow* TraceEventRow::Field(std::string_view field) const {
     auto it =
-        std::find_if(fields.begin(), fields.end(), [&](const TraceFieldSpec& f) { return f.name == field; });
+        std::find_if(fields.begin(), fields.end(), [&](const TraceFieldRow& f) { return f.name == field; });
     return it == fields.end() ? nullptr : &*it;
 }
 
-std::string TraceEventSpec::FieldNames() const {
+std::string TraceEventRow::FieldNames() const {
     std::string out;
     for (const auto& f : fields) out += (out.empty() ? "" : ", ") + std::string(f.name);
     return out;
 }
 
-const std::vector<TraceEventSpec>& TraceSchema() {
+const std::vector<TraceEventRow>& TraceSchema() {
     return kSchema;
 }
 
-const TraceEventSpec* FindTraceEvent(std::string_view name) {
+const TraceEventRow* FindTraceEvent(std::string_view name) {
     auto it =
-        std::find_if(kSchema.begin(), kSchema.end(), [&](const TraceEventSpec& e) { return e.name == name; });
+        std::find_if(kSchema.begin(), kSchema.end(), [&](const TraceEventRow& e) { return e.name == name; });
     return it == kSchema.end() ? nullptr : &*it;
 }
 

@@ -11,24 +11,24 @@ namespace ce {
 
 enum class TraceType { Number, Text, Flag };
 
-struct TraceFieldSpec {
+struct TraceFieldRow {
     std::string_view name;
     TraceType type;
     std::string_view values = {};  // the values it takes, as the README shows them (markdown)
 };
 
-struct TraceEventSpec {
+struct TraceEventRow {
     std::string_view name;
-    std::vector<TraceFieldSpec> fields;  // in the order the device records them
+    std::vector<TraceFieldRow> fields;  // in the order the device records them
     std::string_view about;              // what one event means (markdown)
 
-    const TraceFieldSpec* Field(std::string_view field) const;
+    const TraceFieldRow* Field(std::string_view field) const;
     std::string FieldNames() const;  // "title, class, op, hwnd"
 };
 
 // Every event, by name.
-const std::vector<TraceEventSpec>& TraceSchema();
-const TraceEventSpec* FindTraceEvent(std::string_view name);
+const std::vector<TraceEventRow>& TraceSchema();
+const TraceEventRow* FindTraceEvent(std::string_view name);
 std::string TraceEventNames();  // "beep, bluetooth, controlpanel, ..."
 const char* TraceTypeName(TraceType type);
 

@@ -246,13 +246,13 @@ void FieldsAndTime(Words& w, EventPattern& p, std::optional<int64_t>* count) {
 // The event and its fields are the trace schema's, and a value can be one of its field's:
 // a misspelt name would make an expectation that never holds (or, negated, never fails).
 void CheckAgainstSchema(const EventPattern& p) {
-    const ce::TraceEventSpec* spec = ce::FindTraceEvent(p.event);
-    if (!spec) Fail("unknown event '" + p.event + "' (the events: " + ce::TraceEventNames() + ")");
+    const ce::TraceEventRow* row = ce::FindTraceEvent(p.event);
+    if (!row) Fail("unknown event '" + p.event + "' (the events: " + ce::TraceEventNames() + ")");
     for (const FieldMatch& m : p.fields) {
-        const ce::TraceFieldSpec* f = spec->Field(m.key);
+        const ce::TraceFieldRow* f = row->Field(m.key);
         if (!f)
             Fail("the '" + p.event + "' event has no field '" + m.key +
-                 "' (its fields: " + spec->FieldNames() + ")");
+                 "' (its fields: " + row->FieldNames() + ")");
         if (m.pattern) continue;
         int64_t n = 0;
         if ((f->type == ce::TraceType::Number && !ParseInteger(m.value, INT64_MIN, INT64_MAX, &n)) ||
