@@ -10,7 +10,7 @@ namespace handheld {
 
 namespace {
 
-constexpr uint32_t kSz = 1, kExpandSz = 2, kBinary = 3, kDword = 4, kMultiSz = 7;
+constexpr uint32_t kSz = 1, kExpandSz = 2, kDword = 4, kMultiSz = 7;
 
 std::string Utf8(const std::u16string& s) {
     return ce::Utf16ToUtf8(s);
