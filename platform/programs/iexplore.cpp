@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/crt/fold_case.h"
 #include "platform/filesys/object_store.h"
+#include "platform/filesys/whole_file.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 #include "platform/probe/trace.h"
@@ -25,18 +27,10 @@ constexpr COLORREF kTextColour = RGB(0x00, 0x00, 0x00);
 
 // The page file's bytes; false when it cannot be opened or is too large to be a page.
 bool ReadPageFile(const std::u16string& path, std::string* bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(file, nullptr);
-    bool ok = size != 0xFFFFFFFF && size <= kLargestPage;
-    if (ok) {
-        bytes->resize(size);
-        DWORD read = 0;
-        ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
-    }
-    CloseHandle(file);
-    return ok;
+    std::vector<uint8_t> raw;
+    if (!ReadWholeFile(path.c_str(), kLargestPage, &raw)) return false;
+    bytes->assign(raw.begin(), raw.end());
+    return true;
 }
 
 class BrowserWindow {

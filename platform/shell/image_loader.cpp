@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/filesys/whole_file.h"
 #include "platform/gdi/image_file.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
@@ -13,26 +14,12 @@ namespace {
 // Larger than any picture the loader decodes (4096 × 4096 at 24 bits, uncompressed).
 constexpr DWORD kLargestFile = 64u * 1024 * 1024;
 
-bool ReadWholeFile(LPCWSTR fileName, std::vector<uint8_t>* bytes) {
-    HANDLE file = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(file, nullptr);
-    bool ok = size != 0xFFFFFFFF && size <= kLargestFile;
-    if (ok) {
-        bytes->resize(size);
-        DWORD read = 0;
-        ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
-    }
-    CloseHandle(file);
-    return ok;
-}
-
 }  // namespace
 
 HBITMAP SHLoadImageFile(LPCWSTR fileName) {
     if (!fileName) return HBITMAP();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName, &bytes)) return HBITMAP();
+    if (!ce::ReadWholeFile(fileName, kLargestFile, &bytes)) return HBITMAP();
     std::string why;
     auto bitmap = ce::DecodeImageFile(fileName, bytes, &why);
     if (!bitmap) {
