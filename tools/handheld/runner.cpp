@@ -95,6 +95,7 @@ RunResult Runner::Run() {
             break;
         }
     }
+    if (options_.takeOver && device_ && !result_.error) options_.takeOver(*device_);
     Finish();
     return result_;
 }
@@ -126,7 +127,7 @@ std::string Runner::Boot() {
     offline_.reset();  // the device opens the folder itself
     ce::probe::BootOptions boot;
     boot.folder = folder_;
-    boot.virtualClock = true;
+    boot.virtualClock = !options_.realTime;
     boot.screenWidth = width_;
     boot.screenHeight = height_;
     device_ = std::make_unique<ce::probe::DeviceSession>(boot);
