@@ -26,6 +26,10 @@ constexpr uint64_t kTickMs = 2;          // how often the device thread looks at
 constexpr uint64_t kFrameCheckMs = 250;  // a full look at the screen at least this often
 constexpr uint64_t kServiceCheckMs = 200;
 constexpr auto kSettleLimit = std::chrono::milliseconds(10000);  // real time
+// On real time a program's short sleeps (a double click's) look like rest: the device counts
+// as done with what it was given once neither its trace nor its screen changed for this long.
+constexpr uint64_t kQuietMs = 300;
+constexpr uint64_t kQuietLimitMs = 10000;
 constexpr int kStopButton = 804;  // the page's Stop button: enabled while service runs
 
 // The normalised absolute coordinate that lands on pixel `p` of a side of `size` pixels.
@@ -141,7 +145,19 @@ void LiveDevice::Drain() {
         PublishScreen();
         ce::probe::RunFor(kTickMs);
     }
-    session_->Settle(kSettleLimit);
+    const uint64_t giveUp = ce::probe::Now() + kQuietLimitMs;
+    for (;;) {
+        session_->Settle(kSettleLimit);
+        const size_t events = session_->TraceLog().Events().size();
+        const uint64_t writes = ce::probe::ScreenCounters().bytesWritten;
+        for (uint64_t quiet = ce::probe::Now() + kQuietMs; ce::probe::Now() < quiet;) {
+            PublishScreen();
+            ce::probe::RunFor(kTickMs);
+        }
+        if (ce::probe::Now() >= giveUp ||
+            (session_->TraceLog().Events().size() == events && ce::probe::ScreenCounters().bytesWritten == writes))
+            break;
+    }
     PublishScreen();
 }
 
