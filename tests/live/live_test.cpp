@@ -276,8 +276,11 @@ TEST_F(LiveWindow, ABurstOfAThousandMotionsInASecondIsMergedWithNothingLost) {
     std::string window = WaitForTitle("service on");
     ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
     CaptureAt(window);
+    // Neighbours differ: SDL takes two raw motions alike in the same millisecond for one seen
+    // twice, which no mouse sends.
     std::vector<std::string> burst;
-    for (int i = 0; i < 1000; ++i) burst.insert(burst.end(), {"mousemove_relative", "--", "2", "-1", "sleep", "0.001"});
+    for (int i = 0; i < 1000; ++i)
+        burst.insert(burst.end(), {"mousemove_relative", "--", i % 2 ? "1" : "3", i % 2 ? "-2" : "-1", "sleep", "0.001"});
     Xdo(burst);
     Close();
     int64_t dx = 0, dy = 0;
@@ -293,7 +296,7 @@ TEST_F(LiveWindow, ABurstOfAThousandMotionsInASecondIsMergedWithNothingLost) {
         dy += rdy;
     }
     EXPECT_EQ(dx, 2000);
-    EXPECT_EQ(dy, -1000);
+    EXPECT_EQ(dy, -1500);
     EXPECT_GE(reports, 16u);    // 2000 counts at 127 a report at the least
     EXPECT_LE(reports, 1000u);  // never more reports than motions
 }
