@@ -200,6 +200,8 @@ TEST_F(LiveWindow, TheComputersMouseDrivesTheCursorThroughTheBluetoothMouse) {
     auto shown = CaptureMatching(window, *device);
     ASSERT_TRUE(shown);
     EXPECT_TRUE(ShowsScaled(*shown, *device)) << "the window does not show the device's screen at twice its size";
+    // The README's picture of the live window (tools/live_window_image.sh copies it).
+    EXPECT_TRUE(live_test::WritePng(out_ / "window.png", *shown));
     Close();
 
     // Every report as the mouse sends it: nothing dropped, none past its bytes, all the
@@ -340,8 +342,8 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
         {"radio retry loop", std::string(kServiceOn).replace(std::string(kServiceOn).find("start"), 0, "radio fail 25\n"),
          "\"op\":\"set_mode\""},
         {"message box", std::string(kServiceOn).replace(std::string(kServiceOn).find("start"), 0, "fail driver.load\n") +
-                            "wait 1s\nexpect window \"Unable to connect\" visible\n",
-         "\"event\":\"driver\""},
+                            "wait 1s\n",
+         "\"title\":\"Unable to connect\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,6 +358,29 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
         EXPECT_NE(ReadText(out_ / "run" / "trace.jsonl").find(c.busyEvent), std::string::npos);
         live_.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display the live window says so in one line and ends with 2; nothing boots.
+TEST(LiveWithoutDisplay, SaysSoInOneLineAndExitsWithTwo) {
+    const fs::path out = fs::path(WANDERPAD_LIVE_OUT) / "WithoutDisplay";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    {
+        live_test::Child live({WANDERPAD_HANDHELD, "live", "--out", (out / "run").string()},
+                              {"DISPLAY=", "WAYLAND_DISPLAY="}, out / "handheld.log");
+        ASSERT_TRUE(live.Started());
+        auto code = live.WaitExit(kPatience);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(*code, 2);
+    }
+    const std::string said = ReadText(out / "handheld.log");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("display"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(out / "run" / "device"));
 }
 
 }  // namespace

@@ -251,4 +251,19 @@ std::optional<Picture> ReadPng(const std::filesystem::path& file) {
     return picture;
 }
 
+bool WritePng(const std::filesystem::path& file, const Picture& picture) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(picture.rgb.size() * 3);
+    for (uint32_t p : picture.rgb) bytes.insert(bytes.end(), {static_cast<unsigned char>(p >> 16),
+                                                              static_cast<unsigned char>(p >> 8),
+                                                              static_cast<unsigned char>(p)});
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, file.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
 }  // namespace live_test

@@ -66,5 +66,6 @@ struct Picture {
 // true-colour window; nothing with `why` set for anything else.
 std::optional<Picture> ReadXwd(const std::string& bytes, std::string* why);
 std::optional<Picture> ReadPng(const std::filesystem::path& file);
+bool WritePng(const std::filesystem::path& file, const Picture& picture);
 
 }  // namespace live_test

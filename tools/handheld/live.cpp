@@ -39,14 +39,20 @@ bool HasDisplay() {
     return false;
 }
 
-// The scenario's set-up: its lines before the first mouse, stylus or key step, booted.
+// The scenario's set-up: its lines before the first mouse, stylus or key step, booted. Its
+// expectations stay out: on real time a scenario's times and counts no longer hold.
 std::optional<Scenario> SetUp(const std::filesystem::path& file, std::string* error) {
     auto scenario = file.empty() ? ParseScenarioText(kFreshInstall, "(fresh install)", error)
                                  : ParseScenarioFile(file, error);
     if (!scenario) return std::nullopt;
     auto first = std::find_if(scenario->steps.begin(), scenario->steps.end(), Interactive);
     scenario->steps.erase(first, scenario->steps.end());
-    if (!scenario->boot || *scenario->boot >= scenario->steps.size()) {
+    std::erase_if(scenario->steps, [](const Step& s) { return s.IsExpectation(); });
+    auto boot = std::find_if(scenario->steps.begin(), scenario->steps.end(),
+                             [](const Step& s) { return s.As<step::Boot>() != nullptr; });
+    scenario->boot.reset();
+    if (boot != scenario->steps.end()) scenario->boot = static_cast<size_t>(boot - scenario->steps.begin());
+    if (!scenario->boot) {
         Step boot;
         boot.line = scenario->steps.empty() ? 1 : scenario->steps.back().line + 1;
         boot.source = "boot";
@@ -111,9 +117,8 @@ int RunLive(const LiveOptions& options) {
     device.join();
     window.reset();
     if (liveFailed) return kFailed;
-    if (result.failed || result.error) {
-        std::printf("handheld: %d of %d expectations of the set-up held%s\n", result.checked - result.failed,
-                    result.checked, result.error ? "; the set-up stopped early" : "");
+    if (result.error) {
+        std::printf("handheld: the set-up stopped early\n");
         return kFailed;
     }
     return 0;

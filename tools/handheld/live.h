@@ -15,8 +15,8 @@ struct LiveOptions {
     bool quiet = false;
 };
 
-// The exit status: 0 when the set-up's expectations held, 1 when one failed or a step could
-// not be carried out, 2 when the scenario is malformed or no window can be opened.
+// The exit status: 0 when the run ended cleanly, 1 when a set-up step could not be carried
+// out, 2 when the scenario is malformed or no window can be opened.
 int RunLive(const LiveOptions& options);
 
 }  // namespace handheld
