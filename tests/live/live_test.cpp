@@ -167,9 +167,14 @@ protected:
         return true;
     }
 
-    // Closes the window with its key and waits for the runner to end.
-    void Close() {
-        Xdo({"key", "ctrl+q"});
+    // Closes the window, as its close button does or with its key, and waits for the
+    // runner to end.
+    enum class By { Button, Key };
+    void Close(const std::string& window, By by = By::Button) {
+        if (by == By::Key)
+            Xdo({"key", "ctrl+q"});
+        else
+            ASSERT_TRUE(x_.Close(window));
         auto code = live_->WaitExit(kPatience);
         ASSERT_TRUE(code) << "the runner did not end after its window closed";
         EXPECT_EQ(*code, 0) << ReadText(out_ / "handheld.log");
@@ -202,7 +207,7 @@ TEST_F(LiveWindow, TheComputersMouseDrivesTheCursorThroughTheBluetoothMouse) {
     EXPECT_TRUE(ShowsScaled(*shown, *device)) << "the window does not show the device's screen at twice its size";
     // The README's picture of the live window (tools/live_window_image.sh copies it).
     EXPECT_TRUE(live_test::WritePng(out_ / "window.png", *shown));
-    Close();
+    Close(window);
 
     // Every report as the mouse sends it: nothing dropped, none past its bytes, all the
     // motion there, the click where the motion before it ended.
@@ -284,7 +289,7 @@ TEST_F(LiveWindow, ABurstOfAThousandMotionsInASecondIsMergedWithNothingLost) {
     for (int i = 0; i < 1000; ++i)
         burst.insert(burst.end(), {"mousemove_relative", "--", i % 2 ? "1" : "3", i % 2 ? "-2" : "-1", "sleep", "0.001"});
     Xdo(burst);
-    Close();
+    Close(window, By::Key);
     int64_t dx = 0, dy = 0;
     size_t reports = 0;
     for (const Event& e : Trace()) {
@@ -311,7 +316,7 @@ TEST_F(LiveWindow, InStylusModeAPressAndReleaseTapTheScreenAtThatPixel) {
     ASSERT_NE(WaitForTitle("stylus mode"), "");
     // The Today screen's owner row, at device pixel (100, 308).
     Xdo({"mousemove", "--window", window, "201", "617", "click", "1"});
-    Close();
+    Close(window);
     std::vector<Event> events = Trace();
     auto down = std::find_if(events.begin(), events.end(), [](const Event& e) {
         return e.name == "mouse_event" && e.Get("flags") == (kAbsolute | kMove | kLeftDown);
@@ -354,7 +359,10 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
         EXPECT_NE(WaitForTitle("stylus mode"), "") << "the window did not answer";
         Xdo({"key", "F10"});
         EXPECT_NE(WaitForTitle("mouse mode"), "") << "the window did not answer";
-        Close();
+        // The device thread answers too: a screenshot of the busy device.
+        Xdo({"key", "F12"});
+        EXPECT_TRUE(WaitForScreenshot("live-01.png"));
+        Close(window);
         EXPECT_NE(ReadText(out_ / "run" / "trace.jsonl").find(c.busyEvent), std::string::npos);
         live_.reset();
     }

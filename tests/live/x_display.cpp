@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -193,6 +195,23 @@ std::optional<std::string> XServer::Run(const std::vector<std::string>& argv, st
     if (!status) Stop(pid);
     if (!status || *status != 0) return std::nullopt;
     return out;
+}
+
+bool XServer::Close(const std::string& window) const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (!x) return false;
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window);
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+    XSync(x, False);
+    XCloseDisplay(x);
+    return sent;
 }
 
 std::optional<Picture> ReadXwd(const std::string& bytes, std::string* why) {

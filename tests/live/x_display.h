@@ -50,6 +50,9 @@ public:
     std::optional<std::string> Run(const std::vector<std::string>& argv,
                                    std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
 
+    // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    bool Close(const std::string& window) const;
+
 private:
     pid_t pid_ = -1;
     std::string display_;
