@@ -99,8 +99,9 @@ protected:
         ASSERT_TRUE(live_->Started());
     }
 
-    // The live window once its title says `text`; "" when it never does.
-    std::string WaitForTitle(const std::string& text) {
+    // The live window once its title says `text` (or, `without` it, once it no longer does);
+    // "" when that never happens.
+    std::string WaitForTitle(const std::string& text, bool without = false) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (live_->WaitExit(0ms)) break;  // it ended instead
@@ -108,7 +109,7 @@ protected:
                 std::istringstream lines(*ids);
                 for (std::string id; std::getline(lines, id);) {
                     auto title = x_.Run({"xdotool", "getwindowname", id});
-                    if (title && title->find(text) != std::string::npos) return id;
+                    if (title && (title->find(text) != std::string::npos) != without) return id;
                 }
             }
             std::this_thread::sleep_for(100ms);
@@ -333,6 +334,40 @@ TEST_F(LiveWindow, InStylusModeAPressAndReleaseTapTheScreenAtThatPixel) {
         return e.name == "today" && e.line.find("\"item\":\"owner\"") != std::string::npos;
     });
     EXPECT_NE(today, events.end()) << "the shell saw no tap on the owner row";
+}
+
+// The keyboard: hardware keys as they are pressed and released, typed text as the device's
+// keys type it (Shift around a shifted character), the Bluetooth switch and the mouse's power.
+TEST_F(LiveWindow, KeysTypedTextAndTheSwitchesReachTheDevice) {
+    Start("");
+    std::string window = WaitForTitle("Bluetooth off");
+    ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "F1", "Up", "Return"});
+    Xdo({"type", "a!"});
+    Xdo({"key", "F8"});
+    ASSERT_NE(WaitForTitle("Bluetooth off", true), "") << "the title still says Bluetooth is off";
+    Xdo({"key", "F9"});
+    ASSERT_NE(WaitForTitle("mouse off"), "");
+    Close(window);
+    std::vector<std::pair<int64_t, int64_t>> keys;  // vk, flags
+    bool radioOn = false, mouseOff = false;
+    for (const Event& e : Trace()) {
+        if (e.name == "keybd_event") keys.push_back({e.Get("vk"), e.Get("flags")});
+        if (e.name == "bluetooth" && e.line.find("\"by\":\"probe\"") != std::string::npos)
+            radioOn = e.Get("mode") == 1;
+        if (e.name == "mouse" && e.line.find("\"op\":\"disconnect\"") != std::string::npos) mouseOff = true;
+    }
+    const std::vector<std::pair<int64_t, int64_t>> expected = {
+        {0xC1, 0}, {0xC1, 2},  // app1
+        {0x26, 0}, {0x26, 2},  // up
+        {0x0D, 0}, {0x0D, 2},  // the action key
+        {0x41, 0}, {0x41, 2},  // a
+        {0x10, 0}, {0x31, 0}, {0x31, 2}, {0x10, 2},  // ! is Shift and 1
+    };
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(radioOn) << "the Bluetooth switch did not turn the radio on";
+    EXPECT_TRUE(mouseOff) << "the mouse was not switched off";
 }
 
 // The device busy in the program's 25-second radio retry loop, then with a message box that
