@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -56,9 +57,6 @@ void LiveDevice::Run(ce::probe::DeviceSession& session) {
     // The window has closed: what the person did before still reaches the device.
     for (const LiveCommand& c : bridge_.TakeCommands()) Apply(c);
     Drain();
-    LiveStatus status = bridge_.Status();
-    status.ended = true;
-    bridge_.Publish(status);
 }
 
 void LiveDevice::Apply(const LiveCommand& c) {
@@ -197,7 +195,6 @@ void LiveDevice::PublishStatus() {
     status.service = service_;
     status.radioOn = bt::RadioMode() != 0;
     status.mouseOn = bt::DropReason() != "mouse off";
-    status.screenshots = screenshots_;
     bridge_.Publish(status);
 }
 
