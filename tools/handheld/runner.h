@@ -83,6 +83,7 @@ private:
     std::string Do(const step::TapWindow& s);
     std::string Do(const step::Drag& s);
     std::string Do(const step::Key& s);
+    std::string Do(const step::Type& s);
     std::string Do(const step::Wait& s);
     std::string Do(const step::Answer& s);
     std::string Do(const step::Screenshot& s);
