@@ -21,6 +21,9 @@ public:
           bitsPerPixel_(bitsPerPixel),
           pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
     const char* Kind() const override { return "bitmap"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Bitmap;
+    using HandleKindOwner = Bitmap;
+    HandleKind Tag() const override { return kHandleKind; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -33,6 +33,9 @@ public:
     explicit Brush(uint32_t pixel) : pixel_(pixel & 0xFFFFFF) {}
     explicit Brush(HollowTag) : hollow_(true) {}
     const char* Kind() const override { return "brush"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Brush;
+    using HandleKindOwner = Brush;
+    HandleKind Tag() const override { return kHandleKind; }
     bool Hollow() const { return hollow_; }
     uint32_t Pixel() const { return pixel_; }
 
@@ -46,6 +49,9 @@ public:
     Pen(int style, int width, uint32_t pixel)
         : style_(style), width_(width < 1 ? 1 : width), pixel_(pixel & 0xFFFFFF) {}
     const char* Kind() const override { return "pen"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Pen;
+    using HandleKindOwner = Pen;
+    HandleKind Tag() const override { return kHandleKind; }
     int Style() const { return style_; }  // PS_SOLID, PS_DASH (drawn solid) or PS_NULL
     int Width() const { return width_; }
     uint32_t Pixel() const { return pixel_; }
@@ -61,6 +67,9 @@ private:
 class Font : public GdiObject {
 public:
     const char* Kind() const override { return "font"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Font;
+    using HandleKindOwner = Font;
+    HandleKind Tag() const override { return kHandleKind; }
 };
 
 }  // namespace ce
