@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/kernel/handle_table.h"
 
@@ -71,5 +72,18 @@ public:
     using HandleKindOwner = Font;
     HandleKind Tag() const override { return kHandleKind; }
 };
+
+// The drawing object behind a handle (a bitmap, brush, pen or font), or null.
+inline std::shared_ptr<GdiObject> AsGdiObject(HandleTable::Found found) {
+    switch (found.kind) {
+        case HandleKind::Bitmap:
+        case HandleKind::Brush:
+        case HandleKind::Pen:
+        case HandleKind::Font:
+            return std::static_pointer_cast<GdiObject>(std::move(found.object));
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace ce

@@ -1,5 +1,6 @@
 #include "platform/gdi/graphics.h"
 
+#include "ce/gdi.h"
 #include "ce/user.h"
 #include "platform/controls/message_box_board.h"
 #include "platform/gdi/color.h"
@@ -20,6 +21,7 @@ uint32_t InsertStock(Device& device, std::shared_ptr<T> object) {
 Graphics::Graphics(Device& device)
     : device_(device),
       framebuffer_(std::make_shared<Bitmap>(device.Config().screenWidth, device.Config().screenHeight, 24)),
+      recycler_(std::make_shared<PixelRecycler>()),
       boxes_(std::make_unique<MessageBoxBoard>()) {
     // GetStockObject's indices: the brushes, the pens, then the fonts.
     const uint32_t greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
@@ -33,6 +35,15 @@ Graphics::Graphics(Device& device)
     auto one = std::make_shared<Bitmap>(1, 1, 1);
     one->Set(0, 0, 0xFFFFFF);
     defaultBitmap_ = InsertStock(device, one);
+    HandleTable& handles = device.Handles();
+    first_ = FirstObjects{stock_[WHITE_BRUSH],
+                          stock_[BLACK_PEN],
+                          stock_[SYSTEM_FONT],
+                          defaultBitmap_,
+                          handles.Get<Brush>(stock_[WHITE_BRUSH]),
+                          handles.Get<Pen>(stock_[BLACK_PEN]),
+                          handles.Get<Font>(stock_[SYSTEM_FONT]),
+                          std::move(one)};
 }
 
 Graphics::~Graphics() = default;
