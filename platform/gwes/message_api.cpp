@@ -75,7 +75,8 @@ Retrieved Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool 
         if (!wait) return Retrieved::kNothing;
         uint64_t seen = q->changes;
         ws.Dev().Sched().WaitUntil(
-            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, ws.NextTimerDue(*q, filter));
+            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, ws.NextTimerDue(*q, filter),
+            {q.get()});
     }
 }
 
@@ -178,7 +179,7 @@ void PostQuitMessage(int exitCode) {
     q->quit = true;
     q->quitCode = exitCode;
     q->Touch();
-    ws.Dev().Sched().WakeAll();
+    ws.Dev().Sched().Wake(q.get());
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
@@ -278,7 +279,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
     it->due = due;
     it->proc = proc;
     q->Touch();
-    ws.Dev().Sched().WakeAll();  // a waiting thread takes the new deadline
+    ws.Dev().Sched().Wake(q.get());  // a waiting thread takes the new deadline
     return hwnd ? id : it->id;
 }
 

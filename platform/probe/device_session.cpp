@@ -34,7 +34,7 @@ bool DeviceSession::Settle(std::chrono::milliseconds limit) {
         {
             auto lock = sched.Lock();
             if (sched.Running() <= (self ? 1 : 0)) return true;
-            if (self) sched.WaitUntil(lock, *self, nullptr, device_->Clock().NowMs() + 1);
+            if (self) sched.WaitUntil(lock, *self, nullptr, device_->Clock().NowMs() + 1, WaitKeys::TimeOnly());
         }
         if (std::chrono::steady_clock::now() - start > limit) return false;
         if (!self) std::this_thread::sleep_for(std::chrono::microseconds(50));
