@@ -14,6 +14,8 @@ DeviceSession::DeviceSession(const BootOptions& options) {
     config.clock = options.virtualClock ? ClockMode::Virtual : ClockMode::Real;
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
+    config.traceListener = options.traceListener;
+    config.keepTrace = options.keepTrace;
     device_ = std::make_unique<Device>(config);
 }
 
