@@ -1,6 +1,7 @@
-// The common controls: toolbar buttons (the menu bar's), and tree view and image lists as they come.
+// The common controls: toolbar buttons (the menu bar's), tree view and image lists.
 #pragma once
 
 #include "windows.h"
 #include "ce/toolbar.h"
 #include "ce/treeview.h"
+#include "ce/imagelist.h"

@@ -185,3 +185,9 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 // The system's cursors (IDC_ARROW, IDC_WAIT); a program's module carries none.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
+// The current cursor; the previous one, or NULL. The device draws the wait cursor (IDC_WAIT) at
+// the screen's centre while it is current and shown; other cursors are never drawn.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// Counts shows up and hides down; the cursor is shown while the count is 0 or more. The new count.
+int ShowCursor(BOOL show);

@@ -26,6 +26,16 @@ typedef struct tagSHINITDLGINFO {
 // filling the screen below the title bar when the screen turns.
 BOOL SHInitDialog(PSHINITDLGINFO info);
 
+// SHFullScreen's states: what of the shell's chrome the window wants shown while it is in front.
+#define SHFS_SHOWTASKBAR 0x0001
+#define SHFS_HIDETASKBAR 0x0002
+#define SHFS_SHOWSIPBUTTON 0x0004
+#define SHFS_HIDESIPBUTTON 0x0008
+#define SHFS_SHOWSTARTICON 0x0010
+#define SHFS_HIDESTARTICON 0x0020
+// FALSE for a window that is not a top-level window.
+BOOL SHFullScreen(HWND window, DWORD state);
+
 // Reads a .jpg/.jpeg, .gif (first frame), .png or .bmp file into a new bitmap; NULL for a
 // missing, unknown, cut-short or corrupt file.
 HBITMAP SHLoadImageFile(LPCWSTR fileName);
