@@ -17,11 +17,12 @@ namespace {
 constexpr DWORD kErrorInvalidThreadId = 1444;
 constexpr uint32_t kBroadcast = 0xFFFF;
 
-bool Take(WindowSystem& ws, std::deque<MSG>& lane, const MessageFilter& filter, bool remove, MSG* out) {
-    for (auto it = lane.begin(); it != lane.end(); ++it) {
-        if (!filter.Accepts(it->message) || !ws.MatchesWindow(it->hwnd.value, filter)) continue;
-        *out = *it;
-        if (remove) lane.erase(it);
+bool Take(WindowSystem& ws, MessageLane& lane, const MessageFilter& filter, bool remove, MSG* out) {
+    for (size_t i = 0; i < lane.size(); ++i) {
+        const MSG& m = lane[i];
+        if (!filter.Accepts(m.message) || !ws.MatchesWindow(m.hwnd.value, filter)) continue;
+        *out = m;
+        if (remove) lane.erase(i);
         return true;
     }
     return false;
@@ -240,7 +241,8 @@ DWORD GetQueueStatus(UINT flags) {
     UINT now = 0;
     if (!q->sent.empty()) now |= QS_SENDMESSAGE;
     if (!q->posted.empty() || q->quit) now |= QS_POSTMESSAGE;
-    for (const MSG& m : q->input) {
+    for (size_t i = 0; i < q->input.size(); ++i) {
+        const MSG& m = q->input[i];
         if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
             now |= QS_KEY;
         else if (m.message == WM_MOUSEMOVE)
