@@ -6,7 +6,9 @@
 //
 // Counters, per report and in steady state (after a warm-up batch):
 //   heap_allocations_per_report  host heap allocations (allocation_counter.h)
-//   context_switches_per_report  host context switches of the whole process (getrusage)
+//   context_switches_per_report  host context switches of the whole process (getrusage
+//                                ru_nvcsw + ru_nivcsw); voluntary_switches_per_report: the
+//                                first alone, as the second grows with the machine's load
 // Host instructions per report: bench/report_instructions.sh runs this benchmark under
 // callgrind, counting only while the batches run, and divides by the reports.
 #include <benchmark/benchmark.h>
@@ -43,10 +45,14 @@ constexpr int kBatch = 256;
 constexpr uint64_t kIntervalMs = 8;
 const char16_t* kTray = u"\\Program Files\\Wanderpad\\TarnbitTray.exe";
 
-long ContextSwitches() {
+// Voluntary (a thread blocks) and involuntary (the host preempts it: the machine's load).
+struct Switches {
+    long voluntary = 0, involuntary = 0;
+};
+Switches ContextSwitches() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw + usage.ru_nivcsw;
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
 // Schedules one batch of reports, the first one interval from now; returns the device time
@@ -82,7 +88,7 @@ void BM_DeviceMotionReport(benchmark::State& state) {
     // Warm-up: the queue, the trace and the drawing reach their steady sizes.
     ce::probe::RunFor(ScheduleBatch(direction) - ce::probe::Now());
 
-    long allocations = 0, switches = 0;
+    long allocations = 0, voluntary = 0, involuntary = 0;
     int64_t reports = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,14 +96,16 @@ void BM_DeviceMotionReport(benchmark::State& state) {
         const uint64_t until = ScheduleBatch(direction);
         const uint64_t ms = until - ce::probe::Now();
         const long a0 = HeapAllocations();
-        const long s0 = ContextSwitches();
+        const Switches s0 = ContextSwitches();
         state.ResumeTiming();
         REPORT_COUNT_START();
         ce::probe::RunFor(ms);
         REPORT_COUNT_STOP();
         state.PauseTiming();
         allocations += HeapAllocations() - a0;
-        switches += ContextSwitches() - s0;
+        const Switches s1 = ContextSwitches();
+        voluntary += s1.voluntary - s0.voluntary;
+        involuntary += s1.involuntary - s0.involuntary;
         reports += kBatch;
         state.ResumeTiming();
     }
@@ -105,7 +113,9 @@ void BM_DeviceMotionReport(benchmark::State& state) {
         return state.SkipWithError("a report did not reach mouse_event");
     state.SetItemsProcessed(reports);
     state.counters["heap_allocations_per_report"] = static_cast<double>(allocations) / static_cast<double>(reports);
-    state.counters["context_switches_per_report"] = static_cast<double>(switches) / static_cast<double>(reports);
+    const auto perReport = [&](long n) { return static_cast<double>(n) / static_cast<double>(reports); };
+    state.counters["context_switches_per_report"] = perReport(voluntary + involuntary);
+    state.counters["voluntary_switches_per_report"] = perReport(voluntary);
 }
 BENCHMARK(BM_DeviceMotionReport)->Unit(benchmark::kMicrosecond);
 // A fixed count, for the instruction count under callgrind (bench/report_instructions.sh).
