@@ -359,6 +359,18 @@ TEST_F(LiveWindow, TheWindowFollowsTheScreenWhenItTurns) {
               std::string::npos);
 }
 
+// A window closed while the set-up still runs (here a wait of ten minutes) ends the run
+// there, with the output written.
+TEST_F(LiveWindow, ClosingDuringTheSetUpEndsTheRunThere) {
+    Start("boot\nwait 600s\nstart \"\\Program Files\\Wanderpad\\TarnbitTray.exe\"\n");
+    std::string window = WaitForTitle("booting");
+    ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+    Close(window);
+    const std::string trace = ReadText(out_ / "run" / "trace.jsonl");
+    EXPECT_NE(trace.find("\"op\":\"boot\""), std::string::npos);
+    EXPECT_EQ(trace.find("TarnbitTray.exe"), std::string::npos) << "the steps after the wait ran";
+}
+
 // The keyboard: hardware keys as they are pressed and released, typed text as the device's
 // keys type it (Shift around a shifted character), the Bluetooth switch and the mouse's power.
 TEST_F(LiveWindow, KeysTypedTextAndTheSwitchesReachTheDevice) {
