@@ -130,8 +130,10 @@ BOOL Expand(TreeState& state, Item* item, UINT code, bool byUser) {
     ClampTop(state);
     if (action == TVE_EXPAND && byUser) {
         // As many of the new rows come into view as fit, the item itself staying in view.
+        const Item* deepest = item;
+        while (ItemModel::Expanded(*deepest) && !deepest->children.empty()) deepest = deepest->children.back();
         int row = state.model.RowOf(item);
-        int last = row + static_cast<int>(state.model.Subtree(item).size()) - 1;
+        int last = state.model.RowOf(deepest);
         int shown = VisibleRows(state);
         if (last >= state.top + shown) ScrollTo(state, std::min(row, last - shown + 1));
     }

@@ -282,6 +282,8 @@ TEST_P(TreeScrollTestOnScreens, OpeningAnItemNearTheBottomBringsItsChildrenIntoV
     Fill();
     HTREEITEM last = items_[static_cast<size_t>(visible_ - 1)];
     for (int i = 0; i < 3; ++i) Insert(tree_, last, TVI_LAST, u"child");
+    HTREEITEM first = Next(tree_, TVGN_CHILD, last);
+    for (int i = 0; i < 5; ++i) Insert(tree_, first, TVI_LAST, u"hidden grandchild");
     Pump();
     RECT r = ItemRect(tree_, last, true);
     int indent = static_cast<int>(SendMessageW(tree_, TVM_GETINDENT, 0, 0));
