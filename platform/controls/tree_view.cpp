@@ -135,7 +135,7 @@ BOOL Expand(TreeState& state, Item* item, UINT code, bool byUser) {
         int row = state.model.RowOf(item);
         int last = state.model.RowOf(deepest);
         int shown = VisibleRows(state);
-        if (last >= state.top + shown) ScrollTo(state, std::min(row, last - shown + 1));
+        if (last >= Top(state) + shown) ScrollTo(state, std::min(row, last - shown + 1));
     }
     Redraw(state);
     if (notify) NotifyTree(state, TVN_ITEMEXPANDED, told, nullptr, item);
@@ -190,10 +190,10 @@ bool EnsureVisible(TreeState& state, Item* item) {
     int row = state.model.RowOf(item);
     if (row < 0) return false;
     int shown = std::max(1, VisibleRows(state));
-    int top = state.top;
+    int top = Top(state);
     if (row < top) top = row;
     if (row >= top + shown) top = row - shown + 1;
-    bool scrolled = top != state.top;
+    bool scrolled = top != Top(state);
     ScrollTo(state, top);
     return scrolled && !expanded;
 }
@@ -278,7 +278,7 @@ LRESULT OnGetNext(TreeState& state, WPARAM relation, HTREEITEM handle) {
             return out(state.dropHilite);
         case TVGN_FIRSTVISIBLE: {
             const auto& rows = state.model.Rows();
-            return state.top < static_cast<int>(rows.size()) ? out(rows[static_cast<size_t>(state.top)]) : 0;
+            return Top(state) < static_cast<int>(rows.size()) ? out(rows[static_cast<size_t>(Top(state))]) : 0;
         }
         case TVGN_CHILD:
             if (!handle || handle == TVI_ROOT) return out(state.model.FirstChild(nullptr));
@@ -331,7 +331,6 @@ LRESULT OnDelete(TreeState& state, HTREEITEM handle) {
     }
     DeleteSubtree(state, item);
     if (!Alive(hwnd, &state)) return TRUE;
-    ClampTop(state);
     Redraw(state);
     if (successor) Select(state, state.model.Find(HTREEITEM(successor)), TVC_UNKNOWN);
     return TRUE;
@@ -400,16 +399,16 @@ LRESULT OnVScroll(TreeState& state, WPARAM wParam) {
     int page = std::max(1, VisibleRows(state));
     switch (LOWORD(wParam)) {
         case SB_LINEUP:
-            ScrollTo(state, state.top - 1);
+            ScrollTo(state, Top(state) - 1);
             break;
         case SB_LINEDOWN:
-            ScrollTo(state, state.top + 1);
+            ScrollTo(state, Top(state) + 1);
             break;
         case SB_PAGEUP:
-            ScrollTo(state, state.top - page);
+            ScrollTo(state, Top(state) - page);
             break;
         case SB_PAGEDOWN:
-            ScrollTo(state, state.top + page);
+            ScrollTo(state, Top(state) + page);
             break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:

@@ -167,17 +167,20 @@ protected:
         return HTREEITEM(static_cast<uint32_t>(
             SendMessageW(tree, TVM_GETNEXTITEM, relation, static_cast<LPARAM>(item.value))));
     }
+    // More than any test's tree holds: a walk that goes round in circles stops here.
+    static constexpr size_t kWalkLimit = 10000;
     // The texts of an item's children (TVI_ROOT: the top level), in order.
     static std::vector<std::u16string> Children(HWND tree, HTREEITEM parent) {
         std::vector<std::u16string> out;
-        for (HTREEITEM c = Next(tree, TVGN_CHILD, parent); c; c = Next(tree, TVGN_NEXT, c))
+        for (HTREEITEM c = Next(tree, TVGN_CHILD, parent); c && out.size() < kWalkLimit; c = Next(tree, TVGN_NEXT, c))
             out.push_back(Text(tree, c));
         return out;
     }
     // The texts of the rows shown, from the first visible one down.
     static std::vector<std::u16string> Rows(HWND tree) {
         std::vector<std::u16string> out;
-        for (HTREEITEM c = Next(tree, TVGN_ROOT); c; c = Next(tree, TVGN_NEXTVISIBLE, c)) out.push_back(Text(tree, c));
+        for (HTREEITEM c = Next(tree, TVGN_ROOT); c && out.size() < kWalkLimit; c = Next(tree, TVGN_NEXTVISIBLE, c))
+            out.push_back(Text(tree, c));
         return out;
     }
     static BOOL Expand(HWND tree, HTREEITEM item, UINT code) {
