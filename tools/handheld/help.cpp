@@ -108,6 +108,9 @@ after the boot:
            R"(left right up down return (enter, action) escape space tab back shift control
     menu home end prior next delete f1..f12 app1..app6 (the hardware buttons) ttalk
     tend off (the power key) a..z key0..key9, or a code (13, 0x0D)
+  type TEXT                      types the text into the focused control, key by key (Shift
+                                 for capitals and the like); a character no key types goes
+                                 as the input panel sends it (trace event `character`)
   answer BUTTON                  the next message box is answered with ok, cancel, yes, no,
                                  retry, abort or ignore
   screenshot NAME                the screen as OUT/NAME.png
