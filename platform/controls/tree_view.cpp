@@ -101,7 +101,8 @@ BOOL Expand(TreeState& state, Item* item, UINT code, bool byUser) {
     bool expanded = ItemModel::Expanded(*item);
     if (action == TVE_TOGGLE) action = expanded ? TVE_COLLAPSE : TVE_EXPAND;
     if (action != TVE_EXPAND && action != TVE_COLLAPSE) return FALSE;
-    if (action == TVE_EXPAND && expanded) return TRUE;
+    // The device answers whether anything changed: opening an open item changes nothing.
+    if (action == TVE_EXPAND && expanded) return FALSE;
     if (action == TVE_COLLAPSE && !expanded && !reset) return FALSE;
     bool notify = byUser || !(item->state & TVIS_EXPANDEDONCE);
     UINT told = action | (action == TVE_COLLAPSE && reset ? TVE_COLLAPSERESET : 0);
