@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/controls/standard_classes.h"
 #include "platform/controls/tree_view.h"
@@ -37,7 +38,7 @@ void SetStateBit(Item* item, UINT bit, bool on) {
 
 }  // namespace
 
-NMTREEVIEWW Record(const TreeState&, UINT, UINT action, const Item* oldItem, const Item* newItem) {
+NMTREEVIEWW Record(UINT action, const Item* oldItem, const Item* newItem) {
     NMTREEVIEWW nm{};
     nm.action = action;
     nm.itemOld = Describe(oldItem);
@@ -66,7 +67,7 @@ bool Alive(HWND hwnd, const TreeState* state) {
 namespace {
 
 LRESULT NotifyTree(TreeState& state, UINT code, UINT action, const Item* oldItem, const Item* newItem) {
-    NMTREEVIEWW nm = Record(state, code, action, oldItem, newItem);
+    NMTREEVIEWW nm = Record(action, oldItem, newItem);
     return Notify(state, &nm.hdr, code);
 }
 

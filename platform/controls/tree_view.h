@@ -111,7 +111,7 @@ struct TreeState {
 // --- What the control does, with its notifications (tree_view.cpp) -------------------------
 
 // A notification's record as the parent sees it.
-NMTREEVIEWW Record(const TreeState& state, UINT code, UINT action, const Item* oldItem, const Item* newItem);
+NMTREEVIEWW Record(UINT action, const Item* oldItem, const Item* newItem);
 // WM_NOTIFY to the parent with the control's id; the parent's answer.
 LRESULT Notify(TreeState& state, NMHDR* header, UINT code);
 LRESULT NotifySimple(TreeState& state, UINT code);
