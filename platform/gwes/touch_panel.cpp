@@ -64,6 +64,22 @@ void ActivateUnder(WindowSystem& ws, uint32_t hwnd) {
     ws.Activate(ws.BringForward(top, false));
 }
 
+// With the lock held: whether a down on `target` now completes a double tap; it remembers the
+// down that may begin the next one.
+bool DoubleTap(WindowSystem& ws, uint32_t target) {
+    TouchPanel& s = ws.stylus;
+    uint64_t now = ws.Dev().Clock().NowMs();
+    auto w = ws.Find(target);
+    bool wants = w && w->cls && (w->cls->info.style & CS_DBLCLKS);
+    int halfX = 2 * ws.Scale(), halfY = 2 * ws.Scale();  // half of SM_CXDOUBLECLK, SM_CYDOUBLECLK
+    bool second = wants && s.lastDownTarget == target && now - s.lastDownTime <= kDoubleTapMs &&
+                  std::abs(s.pos.x - s.lastDownPos.x) <= halfX && std::abs(s.pos.y - s.lastDownPos.y) <= halfY;
+    s.lastDownTarget = second ? 0 : target;
+    s.lastDownTime = now;
+    s.lastDownPos = s.pos;
+    return second;
+}
+
 // With the lock held: the stylus has been still long enough on a window that asked for
 // gestures; it gets WM_CONTEXTMENU (once per down) ahead of anything that follows.
 void CheckHold(WindowSystem& ws) {
@@ -127,7 +143,7 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
             s.strayed = false;
             s.held = false;
             if (target) {
-                PostMouse(ws, target, WM_LBUTTONDOWN, ButtonState(ws));
+                PostMouse(ws, target, DoubleTap(ws, target) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, ButtonState(ws));
                 if (!s.capture) activate = target;
             }
         }
