@@ -64,22 +64,6 @@ void ActivateUnder(WindowSystem& ws, uint32_t hwnd) {
     ws.Activate(ws.BringForward(top, false));
 }
 
-// With the lock held: whether a down on `target` now completes a double tap; it remembers the
-// down that may begin the next one.
-bool DoubleTap(WindowSystem& ws, uint32_t target) {
-    TouchPanel& s = ws.stylus;
-    uint64_t now = ws.Dev().Clock().NowMs();
-    auto w = ws.Find(target);
-    bool wants = w && w->cls && (w->cls->info.style & CS_DBLCLKS);
-    int halfX = 2 * ws.Scale(), halfY = 2 * ws.Scale();  // half of SM_CXDOUBLECLK, SM_CYDOUBLECLK
-    bool second = wants && s.lastDownTarget == target && now - s.lastDownTime <= kDoubleTapMs &&
-                  std::abs(s.pos.x - s.lastDownPos.x) <= halfX && std::abs(s.pos.y - s.lastDownPos.y) <= halfY;
-    s.lastDownTarget = second ? 0 : target;
-    s.lastDownTime = now;
-    s.lastDownPos = s.pos;
-    return second;
-}
-
 // With the lock held: the stylus has been still long enough on a window that asked for
 // gestures; it gets WM_CONTEXTMENU (once per down) ahead of anything that follows.
 void CheckHold(WindowSystem& ws) {
@@ -97,7 +81,30 @@ void CheckHold(WindowSystem& ws) {
                                            {"class", w->cls->name}});
 }
 
+// With the lock held: WM_LBUTTONDBLCLK when this down completes a double tap on `target`,
+// else WM_LBUTTONDOWN (and the down is remembered as a possible first tap).
+UINT DownMessage(WindowSystem& ws, uint32_t target, uint64_t now) {
+    TouchPanel& s = ws.stylus;
+    auto w = ws.Find(target);
+    bool wants = w && w->cls && (w->cls->info.style & CS_DBLCLKS);
+    int half = kDoubleTapSide * ws.Scale() / 2;
+    bool second = wants && s.firstTapTarget == target && now - s.firstTapTime <= kDoubleTapMs &&
+                  std::abs(s.pos.x - s.firstTapPos.x) <= half && std::abs(s.pos.y - s.firstTapPos.y) <= half;
+    if (second) {
+        s.firstTapTarget = 0;
+        return WM_LBUTTONDBLCLK;
+    }
+    s.firstTapTarget = target;
+    s.firstTapTime = now;
+    s.firstTapPos = s.pos;
+    return WM_LBUTTONDOWN;
+}
+
 }  // namespace
+
+UINT GetDoubleClickTime() {
+    return static_cast<UINT>(kDoubleTapMs);
+}
 
 // Coordinates: with MOUSEEVENTF_ABSOLUTE, dx and dy are 0..65535 across the screen and set the
 // stylus position (with or without MOUSEEVENTF_MOVE); without it, MOUSEEVENTF_MOVE moves the
@@ -143,7 +150,7 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
             s.strayed = false;
             s.held = false;
             if (target) {
-                PostMouse(ws, target, DoubleTap(ws, target) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, ButtonState(ws));
+                PostMouse(ws, target, DownMessage(ws, target, s.downTime), ButtonState(ws));
                 if (!s.capture) activate = target;
             }
         }
