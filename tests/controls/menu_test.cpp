@@ -218,6 +218,19 @@ TEST_F(MenuBarTest, TheBarSitsAtTheBottomWithTheKeysOfItsDefinition) {
     EXPECT_GT(CountColourIn(screenOk, RGB(0, 0, 0)), 10);
 }
 
+TEST_F(MenuBarTest, TheBarOfADisabledOwnerTakesNoTap) {
+    HWND bar = MakeBar(102);
+    ASSERT_TRUE(bar);
+    EnableWindow(parent_, FALSE);
+    Pump();
+    TapKey(bar, 40001);
+    EXPECT_TRUE(Codes(40001).empty());
+    EnableWindow(parent_, TRUE);
+    Pump();
+    TapKey(bar, 40001);
+    EXPECT_EQ(Codes(40001), (std::vector<int>{0}));
+}
+
 TEST_F(MenuBarTest, AFullScreenOwnerMayHideTheInputPanelsButton) {
     HWND bar = MakeBar(102);
     ASSERT_TRUE(bar);
