@@ -72,6 +72,9 @@ LiveObjects LiveObjectsOf(uint32_t processId) {
     live.gdiObjects = GdiObjectCount(processId);
     live.icons = handles.CountOwnedBy(processId, {"icon"});
     live.menus = handles.CountOwnedBy(processId, {"menu"});
+    live.imageLists = handles.CountOwnedBy(processId, {"image list"});
+    live.searches = handles.CountOwnedBy(processId, {"find"});
+    live.modules = handles.CountOwnedBy(processId, {"module"});
     return live;
 }
 
