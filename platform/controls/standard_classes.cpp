@@ -6,7 +6,7 @@ namespace ce {
 
 void RegisterStandardControls(WindowSystem& ws) {
     auto lock = ws.Lock();
-    for (WNDCLASSW wc : {ButtonClass(), StaticClass(), ComboBoxClass(), ComboListClass(), PopupMenuClass(),
+    for (WNDCLASSW wc : {ButtonClass(), StaticClass(), EditClass(), ComboBoxClass(), ComboListClass(), PopupMenuClass(),
                          MenuBarClass(), DialogClass()}) {
         if (!wc.cbWndExtra) wc.cbWndExtra = 4;  // the control's record
         uint32_t error = 0;

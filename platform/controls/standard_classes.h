@@ -12,6 +12,7 @@ void RegisterStandardControls(WindowSystem& ws);
 // What each control class registers (one per file).
 WNDCLASSW ButtonClass();
 WNDCLASSW StaticClass();
+WNDCLASSW EditClass();
 WNDCLASSW ComboBoxClass();
 WNDCLASSW ComboListClass();
 WNDCLASSW PopupMenuClass();
