@@ -18,6 +18,7 @@ WNDCLASSW ComboListClass();
 WNDCLASSW PopupMenuClass();
 WNDCLASSW MenuBarClass();
 WNDCLASSW DialogClass();
+WNDCLASSW TreeViewClass();
 
 // A control's own record, kept in its first extra window slot.
 template <class State>
