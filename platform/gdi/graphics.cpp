@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ce/gdi.h"
 #include "ce/user.h"
 #include "platform/controls/message_box_board.h"
 #include "platform/gdi/color.h"
@@ -24,6 +25,7 @@ uint32_t InsertStock(Device& device, std::shared_ptr<T> object) {
 Graphics::Graphics(Device& device)
     : device_(device),
       framebuffer_(std::make_shared<Bitmap>(device.Config().screenWidth, device.Config().screenHeight, 24)),
+      recycler_(std::make_shared<PixelRecycler>()),
       cursor_(std::make_unique<ScreenCursor>()),
       boxes_(std::make_unique<MessageBoxBoard>()) {
     // GetStockObject's indices: the brushes, the pens, then the fonts.
@@ -38,6 +40,15 @@ Graphics::Graphics(Device& device)
     auto one = std::make_shared<Bitmap>(1, 1, 1);
     one->Set(0, 0, 0xFFFFFF);
     defaultBitmap_ = InsertStock(device, one);
+    HandleTable& handles = device.Handles();
+    first_ = FirstObjects{stock_[WHITE_BRUSH],
+                          stock_[BLACK_PEN],
+                          stock_[SYSTEM_FONT],
+                          defaultBitmap_,
+                          handles.Get<Brush>(stock_[WHITE_BRUSH]),
+                          handles.Get<Pen>(stock_[BLACK_PEN]),
+                          handles.Get<Font>(stock_[SYSTEM_FONT]),
+                          std::move(one)};
 }
 
 Graphics::~Graphics() = default;

@@ -17,6 +17,8 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_object.h"
+#include "platform/gdi/pixel_recycler.h"
+#include "platform/kernel/light_mutex.h"
 
 namespace ce {
 
@@ -42,7 +44,7 @@ public:
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
-    std::mutex& Mutex() { return mutex_; }
+    LightMutex& Mutex() { return mutex_; }
 
     // --- With Mutex() held ---------------------------------------------------------------
     // The framebuffer at the display's current size (it follows orientation changes).
@@ -72,13 +74,28 @@ public:
     // The system's cursor IDC_ARROW or IDC_WAIT: one handle each for the device's lifetime.
     uint32_t SystemCursor(uint16_t id);
     bool IsSystemCursor(uint32_t handle);
+    // What a new context holds before a program selects anything (a memory context also the
+    // 1 x 1 bitmap), kept here so that making a context looks nothing up.
+    struct FirstObjects {
+        uint32_t brushHandle, penHandle, fontHandle, bitmapHandle;
+        std::shared_ptr<Brush> brush;
+        std::shared_ptr<Pen> pen;
+        std::shared_ptr<Font> font;
+        std::shared_ptr<Bitmap> bitmap;
+    };
+    const FirstObjects& First() const { return first_; }
+
+    // Pixel buffers of deleted bitmaps, for the next bitmap of their size.
+    const std::shared_ptr<PixelRecycler>& Recycler() const { return recycler_; }
 
     MessageBoxBoard& Boxes() { return *boxes_; }
 
 private:
     Device& device_;
-    std::mutex mutex_;
+    LightMutex mutex_;
     std::shared_ptr<Bitmap> framebuffer_;
+    std::shared_ptr<PixelRecycler> recycler_;
+    FirstObjects first_;
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> written_{0};
     std::array<uint32_t, 20> stock_{};

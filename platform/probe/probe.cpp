@@ -11,7 +11,7 @@ void RunFor(uint64_t ms) {
     Thread& self = Self();
     uint64_t deadline = d.Clock().NowMs() + ms;
     auto lock = d.Sched().Lock();
-    d.Sched().WaitUntil(lock, self, nullptr, deadline);
+    d.Sched().WaitUntil(lock, self, nullptr, deadline, WaitKeys::TimeOnly());
     d.Sched().WaitIdle(lock, self);
 }
 

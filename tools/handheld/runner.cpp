@@ -83,6 +83,11 @@ RunResult Runner::Run() {
         result_.error = true;
         return result_;
     }
+    if (std::string why = trace_.Open(options_.out / "trace.jsonl"); !why.empty()) {
+        std::fprintf(stderr, "handheld: %s\n", why.c_str());
+        result_.error = true;
+        return result_;
+    }
     for (const Step& step : scenario_.steps) {
         std::string why;
         try {
@@ -131,6 +136,8 @@ std::string Runner::Boot() {
     boot.virtualClock = !options_.realTime;
     boot.screenWidth = width_;
     boot.screenHeight = height_;
+    boot.traceListener = [this](const ce::TraceEvent& e) { trace_.Append(e); };
+    boot.keepTrace = false;  // the expectations read trace.jsonl
     device_ = std::make_unique<ce::probe::DeviceSession>(boot);
     storage_ = ce::probe::Storage::OfDevice();
     if (!Settle()) return "the device did not come to rest after booting";
@@ -363,13 +370,13 @@ std::string Runner::Do(const step::MouseRaw& s) {
 }
 
 std::string Runner::Do(const step::ExpectEvent& e) {
-    return Check(e, device_->TraceLog().Events(), cursor_);
+    return Check(e, trace_, cursor_);
 }
 std::string Runner::Do(const step::ExpectNoEvent& e) {
-    return Check(e, device_->TraceLog().Events(), cursor_);
+    return Check(e, trace_, cursor_);
 }
 std::string Runner::Do(const step::ExpectEventCount& e) {
-    return Check(e, device_->TraceLog().Events(), cursor_);
+    return Check(e, trace_, cursor_);
 }
 std::string Runner::Do(const step::ExpectWindow& e) {
     return Check(e);
@@ -388,14 +395,15 @@ std::string Runner::Do(const step::ExpectPixel& e) {
 }
 
 void Runner::Finish() {
-    std::string trace = device_ ? device_->TraceLog().ToJsonLines() : std::string();
-    if (!trace.empty() && trace.back() != '\n') trace += '\n';  // every line ends, the last too
+    // The trace ends here: what the shutdown records is not part of the run.
+    std::string why = trace_.Close();
     std::optional<std::string> log;
     if (device_) log = storage_->ReadFile(u"\\tarnbit.txt");
     storage_.reset();
     device_.reset();  // shuts the device down: every process ends
     offline_.reset();
-    if (std::string why = WriteOutput(options_.out, trace, log); !why.empty()) {
+    if (why.empty()) why = WriteOutput(options_.out, log);
+    if (!why.empty()) {
         std::fprintf(stderr, "handheld: %s\n", why.c_str());
         result_.error = true;
     }

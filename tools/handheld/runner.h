@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/handheld/scenario.h"
+#include "tools/handheld/trace_file.h"
 
 namespace ce::probe {
 class DeviceSession;
@@ -38,7 +39,7 @@ struct RunResult {
 
 // Where the trace cursor stands: `expect event` looks after the last event it matched.
 struct TraceCursor {
-    size_t next = 0;
+    TracePlace next;
     uint64_t lastTime = 0;
 };
 
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<ce::probe::DeviceSession> device_;
     std::unique_ptr<ce::probe::Storage> storage_;  // the running device's
     TraceCursor cursor_;
+    TraceFile trace_;  // trace.jsonl, written as the device records
     uint64_t mouseFree_ = 0;  // device time from which the next mouse report may leave
     RunResult result_;
 };
