@@ -399,5 +399,24 @@ TEST_F(PickerTest, WithoutItsIconStripThePickerOffersNothingButCancel) {
     EXPECT_TRUE(IsWindowEnabled(Main()));
 }
 
+TEST_F(PickerTest, APickerWindowThatCannotBeCreatedChoosesNothing) {
+    pid_ = StartTray();
+    ShowPage();
+    Choose(kButtonList, kRightButton);
+    HWND actions = Item(kActionList);
+    SendMessageW(actions, CB_SETCURSEL, kOpenApplet, 0);
+    device().Faults().FailNext("window.create");
+    PostMessageW(Main(), WM_COMMAND, MAKEWPARAM(kActionList, CBN_SELENDOK), (LPARAM)actions);
+    Idle(500);
+    EXPECT_FALSE(FindWindowW(nullptr, u"Add Applet"));
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+    EXPECT_EQ(Slot(u"3"), std::nullopt);
+    EXPECT_EQ(Count("UserGUISettingsChange 3 10"), 1u) << Log();
+    // The next opening works.
+    ASSERT_TRUE(Reopen(kOpenApplet));
+    TapCancel();
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+}
+
 }  // namespace
 }  // namespace ui_test
