@@ -44,7 +44,7 @@ struct Source {
             return s;
         }
         if (!drawing) return s;
-        DrawTarget t = drawing->Target(g);
+        DrawTarget t = drawing->Target(g, false);
         s.surface = t.surface;
         s.screen = t.screen;
         s.origin = t.origin;
