@@ -47,6 +47,13 @@ struct Drawing {
     explicit Drawing(std::shared_ptr<DeviceContext> context);
     explicit operator bool() const { return dc && (dc->IsMemory() || geometry.valid); }
     DrawTarget Target(Graphics& g, bool withClip = true) const { return TargetOf(g, *dc, geometry, withClip); }
+    // Whether drawing may touch a point of the target (surface coordinates); the target may
+    // have been taken without its clip.
+    bool Touches(const DrawTarget& t, int x, int y) const {
+        if (!t) return false;
+        if (dc->IsMemory()) return x >= 0 && y >= 0 && x < t.surface->Width() && y < t.surface->Height();
+        return RegionContains(geometry.clip, x, y);
+    }
 };
 
 }  // namespace ce

@@ -62,7 +62,21 @@ uint64_t CopyStepped(uint32_t* out, const uint32_t* in, int step, int n) {
     return static_cast<uint64_t>(n);
 }
 
+template <int kStep>
+uint64_t CopyKeyedBy(uint32_t* out, const uint32_t* in, int n, uint32_t key) {
+    uint64_t written = 0;
+    for (uint32_t* end = out + n; out != end; ++out, in += kStep) {
+        uint32_t v = *in;
+        if (v == key) continue;
+        *out = v & 0xFFFFFF;
+        ++written;
+    }
+    return written;
+}
+
 uint64_t CopySteppedKeyed(uint32_t* out, const uint32_t* in, int step, int n, uint32_t key) {
+    if (step == 1) return CopyKeyedBy<1>(out, in, n, key);
+    if (step == 2) return CopyKeyedBy<2>(out, in, n, key);
     uint64_t written = 0;
     for (int i = 0; i < n; ++i) {
         uint32_t v = in[static_cast<ptrdiff_t>(i) * step];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -75,6 +76,18 @@ public:
     }
 
     bool Close(uint32_t value);
+    // Closes the entry only when `accept(object, kind)` agrees, in one look at the table;
+    // `accept` runs under the table's lock and must not call back into it.
+    template <class Accept>
+    bool CloseIf(uint32_t value, Accept accept) {
+        std::shared_ptr<KernelObject> released;  // destroyed outside the lock
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(value);
+        if (at == slots_.size() || !slots_[at].object) return false;
+        if (!accept(*slots_[at].object, slots_[at].kind)) return false;
+        released = Erase(at);
+        return true;
+    }
     // Closes every handle a process still holds when it exits.
     void CloseOwnedBy(uint32_t process);
     size_t Count() const;
