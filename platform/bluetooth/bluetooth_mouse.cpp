@@ -116,14 +116,24 @@ void BluetoothMouse::Schedule(const std::vector<std::pair<uint64_t, WireReport>>
     auto lock = device_.Sched().Lock();
     for (const auto& [time, report] : reports) schedule_.Add(time, report);
     ++generation_;
+    device_.Sched().Wake(this);
+}
+
+uint64_t BluetoothMouse::ScheduleNow(const WireReport& report) {
+    EnsureThread();
+    auto lock = device_.Sched().Lock();
+    const uint64_t now = device_.Clock().NowMs();
+    schedule_.Add(now, report);
+    ++generation_;
     device_.Sched().WakeAll();
+    return now;
 }
 
 void BluetoothMouse::ClearSchedule() {
     auto lock = device_.Sched().Lock();
     schedule_.Clear();
     ++generation_;
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(this);
 }
 
 size_t BluetoothMouse::Pending() const {
@@ -159,7 +169,7 @@ uint32_t BluetoothMouse::Run() {
                 const uint64_t seen = generation_;
                 const uint64_t deadline = schedule_.Empty() ? Scheduler::kForever : schedule_.NextTime();
                 sched.WaitUntil(
-                    lock, self, [&] { return generation_ != seen; }, deadline);
+                    lock, self, [&] { return generation_ != seen; }, deadline, {this});
             }
         }
         for (const WireReport& report : due) Deliver(report);

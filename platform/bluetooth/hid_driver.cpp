@@ -115,7 +115,16 @@ std::string HidDriver::Target(uint32_t* window) {
 }
 
 std::string HidDriver::Post(const WireReport& report, uint32_t window) {
-    const UINT message = RegisterWindowMessageW(std::u16string(kReportMessage).c_str());
+    UINT message = 0;
+    {
+        std::lock_guard lock(mutex_);
+        message = reportMessage_;
+    }
+    if (!message) {
+        message = RegisterWindowMessageW(std::u16string(kReportMessage).c_str());
+        std::lock_guard lock(mutex_);
+        reportMessage_ = message;
+    }
     if (!message || !PostMessageW(HWND(window), message, WPARAM(report.wParam), LPARAM(report.lParam)))
         return "window gone";
     return {};

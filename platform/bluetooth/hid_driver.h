@@ -74,6 +74,7 @@ public:
 private:
     Device& device_;
     mutable std::mutex mutex_;
+    UINT reportMessage_ = 0;  // registered once: the number stays the device's own
     std::vector<std::shared_ptr<HidInstance>> instances_;  // live ones, oldest first
 };
 

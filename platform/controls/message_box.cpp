@@ -181,7 +181,7 @@ void RunUntilAnswered(WindowSystem& ws, OpenMessageBox& box) {
         auto lock = ws.Lock();
         ws.Dev().Sched().WaitUntil(
             lock, self, [&] { return box.answered || queue->changes != seen || !queue->sent.empty(); },
-            ws.NextTimerDue(*queue));
+            ws.NextTimerDue(*queue), {queue.get()});  // an answer wakes every waiter
     }
 }
 

@@ -245,7 +245,7 @@ void RunUntilDone(Session& session) {
         auto lock = ws.Lock();
         ws.Dev().Sched().WaitUntil(
             lock, self, [&] { return session.done || queue->changes != seen || !queue->sent.empty(); },
-            Scheduler::kForever);
+            Scheduler::kForever, {queue.get()});  // the session ends with a wake of every waiter
     }
 }
 

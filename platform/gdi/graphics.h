@@ -24,6 +24,7 @@ namespace ce {
 
 class Device;
 class MessageBoxBoard;
+class ScreenCursor;
 
 namespace fault {
 inline constexpr std::string_view kBitmapCreate = "gdi.bitmap";  // CreateCompatibleBitmap, CreateBitmap
@@ -53,6 +54,8 @@ public:
         return *framebuffer_;
     }
     Bitmap& Framebuffer() { return *framebuffer_; }
+    // The cursor the panel shows over the framebuffer.
+    ScreenCursor& Cursor() { return *cursor_; }
 
     // --- Any time ------------------------------------------------------------------------
     void CountRead(uint64_t pixels) { read_.fetch_add(pixels * 3, std::memory_order_relaxed); }
@@ -68,6 +71,9 @@ public:
     uint32_t Stock(int index) const;
     uint32_t DefaultBitmap() const { return defaultBitmap_; }
     uint32_t SysColorBrush(int index);
+    // The system's cursor IDC_ARROW or IDC_WAIT: one handle each for the device's lifetime.
+    uint32_t SystemCursor(uint16_t id);
+    bool IsSystemCursor(uint32_t handle);
     // What a new context holds before a program selects anything (a memory context also the
     // 1 x 1 bitmap), kept here so that making a context looks nothing up.
     struct FirstObjects {
@@ -96,6 +102,8 @@ private:
     uint32_t defaultBitmap_ = 0;
     std::mutex sysBrushMutex_;
     std::map<int, uint32_t> sysBrushes_;
+    std::map<uint16_t, uint32_t> systemCursors_;  // guarded by sysBrushMutex_
+    std::unique_ptr<ScreenCursor> cursor_;
     // Modal message boxes are the platform's own windows on this screen; their board (the open
     // boxes and the answers queued for boxes to come) lives with the screen they are shown on.
     std::unique_ptr<MessageBoxBoard> boxes_;

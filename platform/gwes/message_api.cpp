@@ -17,11 +17,12 @@ namespace {
 constexpr DWORD kErrorInvalidThreadId = 1444;
 constexpr uint32_t kBroadcast = 0xFFFF;
 
-bool Take(WindowSystem& ws, std::deque<MSG>& lane, const MessageFilter& filter, bool remove, MSG* out) {
-    for (auto it = lane.begin(); it != lane.end(); ++it) {
-        if (!filter.Accepts(it->message) || !ws.MatchesWindow(it->hwnd.value, filter)) continue;
-        *out = *it;
-        if (remove) lane.erase(it);
+bool Take(WindowSystem& ws, MessageLane& lane, const MessageFilter& filter, bool remove, MSG* out) {
+    for (size_t i = 0; i < lane.size(); ++i) {
+        const MSG& m = lane[i];
+        if (!filter.Accepts(m.message) || !ws.MatchesWindow(m.hwnd.value, filter)) continue;
+        *out = m;
+        if (remove) lane.erase(i);
         return true;
     }
     return false;
@@ -75,7 +76,8 @@ Retrieved Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags, bool 
         if (!wait) return Retrieved::kNothing;
         uint64_t seen = q->changes;
         ws.Dev().Sched().WaitUntil(
-            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, ws.NextTimerDue(*q, filter));
+            lock, self, [&] { return q->changes != seen || !q->sent.empty(); }, ws.NextTimerDue(*q, filter),
+            {q.get()});
     }
 }
 
@@ -178,7 +180,7 @@ void PostQuitMessage(int exitCode) {
     q->quit = true;
     q->quitCode = exitCode;
     q->Touch();
-    ws.Dev().Sched().WakeAll();
+    ws.Dev().Sched().Wake(q.get());
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
@@ -239,7 +241,8 @@ DWORD GetQueueStatus(UINT flags) {
     UINT now = 0;
     if (!q->sent.empty()) now |= QS_SENDMESSAGE;
     if (!q->posted.empty() || q->quit) now |= QS_POSTMESSAGE;
-    for (const MSG& m : q->input) {
+    for (size_t i = 0; i < q->input.size(); ++i) {
+        const MSG& m = q->input[i];
         if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
             now |= QS_KEY;
         else if (m.message == WM_MOUSEMOVE)
@@ -278,7 +281,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
     it->due = due;
     it->proc = proc;
     q->Touch();
-    ws.Dev().Sched().WakeAll();  // a waiting thread takes the new deadline
+    ws.Dev().Sched().Wake(q.get());  // a waiting thread takes the new deadline
     return hwnd ? id : it->id;
 }
 

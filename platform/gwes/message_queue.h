@@ -11,6 +11,7 @@
 
 #include "ce/user.h"
 #include "platform/gwes/keyboard.h"
+#include "platform/gwes/message_lane.h"
 
 namespace ce {
 
@@ -53,8 +54,8 @@ public:
     Thread* Owner() const { return thread_; }
 
     std::deque<std::shared_ptr<SentMessage>> sent;
-    std::deque<MSG> posted;
-    std::deque<MSG> input;
+    MessageLane posted;
+    MessageLane input;
     bool quit = false;
     int quitCode = 0;
     std::vector<QueueTimer> timers;

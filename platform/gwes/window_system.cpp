@@ -282,14 +282,14 @@ MSG WindowSystem::MakeMsg(uint32_t hwnd, UINT message, WPARAM wParam, LPARAM lPa
 void WindowSystem::Post(MessageQueue& queue, const MSG& msg) {
     queue.posted.push_back(msg);
     queue.Touch();
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(&queue);
 }
 
 void WindowSystem::PostInput(const Window& w, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) {
     auto q = QueueOf(*w.thread);
     q->input.push_back(MakeMsg(w.handle, message, wParam, lParam, screen));
     q->Touch();
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(q.get());
 }
 
 bool WindowSystem::MatchesWindow(uint32_t msgHwnd, const MessageFilter& filter) const {
@@ -338,8 +338,13 @@ void WindowSystem::Invalidate(Window& w, const RECT* clientRect, bool erase) {
     w.update = w.invalid ? UnionRect(w.update, r) : r;
     w.invalid = true;
     w.erase = w.erase || erase;
-    if (w.thread) QueueOf(*w.thread)->Touch();
-    device_.Sched().WakeAll();
+    if (w.thread) {
+        auto q = QueueOf(*w.thread);
+        q->Touch();
+        device_.Sched().Wake(q.get());
+    } else {
+        device_.Sched().WakeAll();
+    }
 }
 
 void WindowSystem::InvalidateTree(Window& w) {
@@ -373,13 +378,13 @@ void WindowSystem::RunSent(KernelLock& lock, MessageQueue& queue) {
     } catch (...) {
         lock.lock();
         sm->done = true;
-        device_.Sched().WakeAll();
+        device_.Sched().Wake(sm.get());
         throw;
     }
     lock.lock();
     sm->result = result;
     sm->done = true;
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(sm.get());
 }
 
 LRESULT WindowSystem::Send(uint32_t hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -402,11 +407,12 @@ LRESULT WindowSystem::Send(uint32_t hwnd, UINT message, WPARAM wParam, LPARAM lP
     sm->lParam = lParam;
     theirs->sent.push_back(sm);
     theirs->Touch();
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(theirs.get());
     for (;;) {
+        // The target's end wakes every waiter.
         device_.Sched().WaitUntil(
             lock, *self, [&] { return sm->done || !mine->sent.empty() || target->finished; },
-            Scheduler::kForever);
+            Scheduler::kForever, {sm.get(), mine.get()});
         // Messages sent to this thread meanwhile are handled before the answer is taken, so
         // a thread that sends back while answering is never left waiting.
         if (!mine->sent.empty()) {
@@ -441,7 +447,7 @@ void WindowSystem::Notify(uint32_t hwnd, UINT message, WPARAM wParam, LPARAM lPa
     auto theirs = QueueOf(*target);
     theirs->sent.push_back(sm);
     theirs->Touch();
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(theirs.get());
 }
 
 // --- Activation and focus --------------------------------------------------------------------
@@ -479,7 +485,8 @@ void WindowSystem::Activate(uint32_t hwnd) {
                 }
             }
         if (arriving && arriving->thread) QueueOf(*arriving->thread)->active = hwnd;
-        if (auto watcher = Find(foregroundWatcher)) Invalidate(*watcher, nullptr, false);
+        if (auto watcher = Find(foregroundWatcher); watcher && watcher->thread)
+            Post(*QueueOf(*watcher->thread), MakeMsg(watcher->handle, kForegroundChanged, 0, 0, stylus.pos));
     }
     if (hwnd) TraceWindow(hwnd, "foreground");
     if (old) Notify(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(hwnd));

@@ -34,6 +34,10 @@ inline constexpr std::string_view kWindowCreate = "window.create";  // CreateWin
 
 using KernelLock = std::unique_lock<std::mutex>;
 
+// Posted to the foreground watcher (the shell's taskbar) when the foreground window changes,
+// or the foreground window asks for other parts of the shell (SHFullScreen).
+inline constexpr UINT kForegroundChanged = WM_USER + 0x2FF;
+
 class WindowSystem {
 public:
     explicit WindowSystem(Device& device);
@@ -147,7 +151,7 @@ public:
     std::map<uint32_t, std::shared_ptr<MessageQueue>> queues;  // by thread id
     uint32_t desktop = 0;
     uint32_t foreground = 0;
-    uint32_t foregroundWatcher = 0;  // a shell window that repaints when the foreground changes
+    uint32_t foregroundWatcher = 0;  // a shell window told when the foreground changes (kForegroundChanged)
     Display display;
     TouchPanel stylus;
     KeyState keys;                                      // as they are now

@@ -52,6 +52,8 @@ Device::Device(DeviceConfig config)
         gCurrent = nullptr;
         throw;
     }
+    if (config_.traceListener) trace_.SetListener(config_.traceListener);
+    trace_.SetKeeping(config_.keepTrace);
     kernel_->AttachCurrentThread();
     trace_.Record("power", {{"op", "boot"}});
     windows_ = std::make_unique<WindowSystem>(*this);

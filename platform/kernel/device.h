@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ struct DeviceConfig {
     ClockMode clock = ClockMode::Virtual;
     int screenWidth = 240;
     int screenHeight = 320;
+    // Where each trace event goes as it is recorded, from the boot's first one on; with
+    // keepTrace off the trace holds none of them.
+    std::function<void(const TraceEvent&)> traceListener;
+    bool keepTrace = true;
 };
 
 class ObjectNames;

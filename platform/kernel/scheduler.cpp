@@ -6,30 +6,31 @@
 
 namespace ce {
 
-bool Scheduler::WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self,
-                          const std::function<bool()>& ready, uint64_t deadline) {
+bool Scheduler::Wait(std::unique_lock<std::mutex>& lock, Thread& self, bool (*ready)(void*), void* context,
+                     uint64_t deadline, const WaitKeys& on) {
     for (;;) {
         if (self.endRequested) throw ThreadUnwind{self.endCode};
-        if (ready && ready()) return true;
+        if (ready && ready(context)) return true;
         if (deadline != kForever && clock_.NowMs() >= deadline) return false;
 
         ReleaseGated(self);
         self.waiting = true;
         self.deadline = deadline;
+        self.waitingOn = on;
         waiters_.push_back(&self);
         --running_;
         Release(self);
         AdvanceIfIdle();
-        while (self.waiting) {
-            if (clock_.Mode() == ClockMode::Real && deadline != kForever) {
+        // Woken, the thread waits on until it has the processor: Dispatch alone notifies it.
+        while (self.waiting || cpu_ != &self) {
+            if (self.waiting && clock_.Mode() == ClockMode::Real && deadline != kForever) {
                 if (self.wakeup.wait_until(lock, clock_.RealTimeOf(deadline)) == std::cv_status::timeout &&
                     self.waiting)
-                    Wake(self);
+                    WakeThread(self);
             } else {
                 self.wakeup.wait(lock);
             }
         }
-        Acquire(lock, self);
     }
 }
 
@@ -41,12 +42,12 @@ void Scheduler::WaitIdle(std::unique_lock<std::mutex>& lock, Thread& self) {
         if (self.endRequested) throw ThreadUnwind{self.endCode};
         self.waiting = true;
         self.deadline = clock_.NowMs();  // due at once: time cannot pass before it wakes
+        self.waitingOn = WaitKeys::TimeOnly();
         waiters_.push_back(&self);
         --running_;
         Release(self);
         AdvanceIfIdle();
-        while (self.waiting) self.wakeup.wait(lock);
-        Acquire(lock, self);
+        while (self.waiting || cpu_ != &self) self.wakeup.wait(lock);
     }
 }
 
@@ -72,7 +73,7 @@ void Scheduler::Acquire(std::unique_lock<std::mutex>& lock, Thread& self) {
 }
 
 void Scheduler::Release(Thread& self) {
-    ready_.erase(std::remove(ready_.begin(), ready_.end(), &self), ready_.end());
+    if (auto it = std::find(ready_.begin(), ready_.end(), &self); it != ready_.end()) ready_.erase(it);
     if (cpu_ != &self) return;
     cpu_ = nullptr;
     Dispatch();
@@ -90,39 +91,52 @@ void Scheduler::Dispatch() {
     cpu_->wakeup.notify_one();
 }
 
-void Scheduler::Wake(Thread& thread) {
+void Scheduler::Ready(Thread& thread, size_t index) {
     thread.waiting = false;
-    waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), &thread), waiters_.end());
+    waiters_.erase(waiters_.begin() + static_cast<std::ptrdiff_t>(index));
     ++running_;
     ready_.push_back(&thread);
-    thread.wakeup.notify_one();
+}
+
+void Scheduler::WakeThread(Thread& thread) {
+    auto it = std::find(waiters_.begin(), waiters_.end(), &thread);
+    if (it == waiters_.end()) return;
+    Ready(thread, static_cast<size_t>(it - waiters_.begin()));
     Dispatch();
 }
 
 void Scheduler::WakeAll() {
-    auto woken = std::move(waiters_);
-    waiters_.clear();
-    for (Thread* t : woken) {
+    for (Thread* t : waiters_) {
         t->waiting = false;
         ++running_;
         ready_.push_back(t);
-        t->wakeup.notify_one();
+    }
+    waiters_.clear();
+    Dispatch();
+}
+
+void Scheduler::Wake(const void* key) {
+    for (size_t i = 0; i < waiters_.size();) {
+        Thread& t = *waiters_[i];
+        if (t.waitingOn.Any() || t.waitingOn.Has(key))
+            Ready(t, i);
+        else
+            ++i;
     }
     Dispatch();
 }
 
 void Scheduler::ReleaseGated(Thread& creator) {
     if (creator.gated.empty()) return;
-    auto gated = std::move(creator.gated);
-    creator.gated.clear();
-    for (Thread* t : gated) {
+    for (Thread* t : creator.gated) {
         t->startAfter = nullptr;
-        if (t->waiting) Wake(*t);
+        if (t->waiting) WakeThread(*t);
     }
+    creator.gated.clear();
 }
 
 void Scheduler::Interrupt(Thread& thread) {
-    if (thread.waiting) Wake(thread);
+    if (thread.waiting) WakeThread(thread);
 }
 
 void Scheduler::ThreadEnded(Thread& thread) {
@@ -139,10 +153,15 @@ void Scheduler::AdvanceIfIdle() {
     for (Thread* t : waiters_) earliest = std::min(earliest, t->deadline);
     if (earliest == kForever) return;  // every thread waits for another: the device idles
     clock_.AdvanceTo(earliest);
-    std::vector<Thread*> due;
-    for (Thread* t : waiters_)
-        if (t->deadline <= earliest) due.push_back(t);
-    for (Thread* t : due) Wake(*t);
+    // The first due thread takes the processor as it wakes, whatever the priority of the others.
+    for (size_t i = 0; i < waiters_.size();) {
+        if (waiters_[i]->deadline <= earliest) {
+            Ready(*waiters_[i], i);
+            Dispatch();
+        } else {
+            ++i;
+        }
+    }
 }
 
 }  // namespace ce

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/clock.h"
@@ -16,6 +18,44 @@
 namespace ce {
 
 class Thread;
+
+// What a wait depends on: the addresses of the objects (an event, a critical section, a
+// message queue) whose change can end it. Copies only the pointers it is given.
+class WaitKeys {
+public:
+    static constexpr size_t kMax = 66;  // MAXIMUM_WAIT_OBJECTS, and two for a sent message
+
+    WaitKeys() = default;
+    WaitKeys(const WaitKeys& other) { *this = other; }
+    WaitKeys& operator=(const WaitKeys& other) {
+        for (size_t i = 0; i < other.count_; ++i) keys_[i] = other.keys_[i];
+        count_ = other.count_;
+        timeOnly_ = other.timeOnly_;
+        return *this;
+    }
+    WaitKeys(std::initializer_list<const void*> keys) {
+        for (const void* k : keys) Add(k);
+    }
+    static WaitKeys TimeOnly() {
+        WaitKeys k;
+        k.timeOnly_ = true;
+        return k;
+    }
+    void Add(const void* key) {
+        if (count_ < kMax) keys_[count_++] = key;
+    }
+    bool Any() const { return count_ == 0 && !timeOnly_; }  // woken by every wake
+    bool Has(const void* key) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (keys_[i] == key) return true;
+        return false;
+    }
+
+private:
+    const void* keys_[kMax];  // the first count_ are set
+    size_t count_ = 0;
+    bool timeOnly_ = false;
+};
 
 // Thrown inside a device thread to unwind it: TerminateThread, ExitThread, process end.
 struct ThreadUnwind {
@@ -33,8 +73,19 @@ public:
 
     // With the lock held: blocks `self` until ready() holds (true), or device time reaches
     // `deadline` (false). Throws ThreadUnwind when the thread has been asked to end.
-    bool WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self, const std::function<bool()>& ready,
-                   uint64_t deadline);
+    // `on` names what the condition depends on: the thread looks again only when one of them
+    // is woken (Wake), at its deadline, at WakeAll or when asked to end. Without `on` it looks
+    // again at every wake; WaitKeys::TimeOnly() waits for the deadline alone.
+    template <class Ready>
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, Thread& self, Ready&& ready, uint64_t deadline,
+                   WaitKeys on = {}) {
+        if constexpr (std::is_same_v<std::decay_t<Ready>, std::nullptr_t>) {
+            return Wait(lock, self, nullptr, nullptr, deadline, on);
+        } else {
+            auto call = [](void* f) { return static_cast<bool>((*static_cast<std::remove_reference_t<Ready>*>(f))()); };
+            return Wait(lock, self, call, const_cast<void*>(static_cast<const void*>(&ready)), deadline, on);
+        }
+    }
 
     // With the lock held: on the virtual clock, blocks `self` until every other device thread
     // waits, without letting device time move on. What `self` then looks at no longer depends
@@ -43,6 +94,9 @@ public:
 
     // With the lock held: some kernel state changed; every waiter re-checks its condition.
     void WakeAll();
+    // With the lock held: the object at `key` changed; the threads waiting on it (and those
+    // that wait without naming what on) re-check their conditions. Nobody waits: nothing happens.
+    void Wake(const void* key);
     // With the lock held: `self` gives the processor to the ready threads of its priority and
     // above, and runs again after them (Sleep(0)).
     void Yield(std::unique_lock<std::mutex>& lock, Thread& self);
@@ -68,12 +122,17 @@ public:
     DeviceClock& Clock() { return clock_; }
 
 private:
-    void Wake(Thread& thread);
+    bool Wait(std::unique_lock<std::mutex>& lock, Thread& self, bool (*ready)(void*), void* context,
+              uint64_t deadline, const WaitKeys& on);
+    // Takes `thread` out of the waiters (at `index`) and makes it ready.
+    void Ready(Thread& thread, size_t index);
+    void WakeThread(Thread& thread);
     void AdvanceIfIdle();
     void Dispatch();
 
     DeviceClock& clock_;
     std::mutex mutex_;
+    // In the order they began to wait.
     std::vector<Thread*> waiters_;
     // Woken or new threads waiting for the processor, in the order they became ready.
     std::vector<Thread*> ready_;

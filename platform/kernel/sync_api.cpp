@@ -1,8 +1,9 @@
 // Waits, events, mutexes, critical sections, Sleep and the tick count.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <span>
 
 #include "ce/kernel.h"
 #include "platform/kernel/device.h"
@@ -76,14 +77,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<KernelObject>> list;
+    std::array<std::shared_ptr<KernelObject>, MAXIMUM_WAIT_OBJECTS> held;
+    const std::span<std::shared_ptr<KernelObject>> list(held.data(), count);
+    WaitKeys on;
     for (DWORD i = 0; i < count; ++i) {
-        auto o = Waitable(objects[i]);
-        if (!o) {
+        list[i] = Waitable(objects[i]);
+        if (!list[i]) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
-        list.push_back(std::move(o));
+        on.Add(list[i].get());
     }
     Thread& self = Self();
     Device& d = Device::Current();
@@ -102,7 +105,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
                 }
             return false;
         },
-        deadline);
+        deadline, on);
     if (!ready) return WAIT_TIMEOUT;
     if (waitAll) {
         for (auto& o : list) Acquire(*o, self);
@@ -125,7 +128,7 @@ void Sleep(DWORD milliseconds) {
     Device& d = Device::Current();
     uint64_t deadline = DeadlineAfter(milliseconds);
     auto lock = d.Sched().Lock();
-    d.Sched().WaitUntil(lock, self, nullptr, deadline);
+    d.Sched().WaitUntil(lock, self, nullptr, deadline, WaitKeys::TimeOnly());
 }
 
 DWORD GetTickCount() {
@@ -171,7 +174,7 @@ static BOOL SetEventState(HANDLE h, int op) {
         return TRUE;
     }
     e->signaled = true;
-    d.Sched().WakeAll();
+    d.Sched().Wake(e.get());
     return TRUE;
 }
 
@@ -208,7 +211,7 @@ BOOL ReleaseMutex(HANDLE mutex) {
     }
     if (--m->count == 0) {
         m->owner = 0;
-        d.Sched().WakeAll();
+        d.Sched().Wake(m.get());
     }
     return TRUE;
 }
@@ -231,7 +234,7 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) {
     d.Sched().WaitUntil(
         lock, self,
         [&] { return section->OwnerThread.value == 0 || section->OwnerThread.value == self.Id(); },
-        Scheduler::kForever);
+        Scheduler::kForever, {section});
     section->OwnerThread = HANDLE(self.Id());
     ++section->LockCount;
 }
@@ -252,6 +255,6 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     if (section->OwnerThread.value != self.Id() || section->LockCount == 0) return;
     if (--section->LockCount == 0) {
         section->OwnerThread = nullptr;
-        d.Sched().WakeAll();
+        d.Sched().Wake(section);
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/scheduler.h"
 
 namespace ce {
 
@@ -37,6 +38,7 @@ public:
     Thread* startAfter = nullptr;
     std::vector<Thread*> gated;
     uint64_t deadline = 0;
+    WaitKeys waitingOn;  // what the current wait depends on
     std::condition_variable wakeup;
 
     // Only the thread itself touches this.

@@ -14,6 +14,8 @@ DeviceSession::DeviceSession(const BootOptions& options) {
     config.clock = options.virtualClock ? ClockMode::Virtual : ClockMode::Real;
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
+    config.traceListener = options.traceListener;
+    config.keepTrace = options.keepTrace;
     device_ = std::make_unique<Device>(config);
 }
 
@@ -34,7 +36,7 @@ bool DeviceSession::Settle(std::chrono::milliseconds limit) {
         {
             auto lock = sched.Lock();
             if (sched.Running() <= (self ? 1 : 0)) return true;
-            if (self) sched.WaitUntil(lock, *self, nullptr, device_->Clock().NowMs() + 1);
+            if (self) sched.WaitUntil(lock, *self, nullptr, device_->Clock().NowMs() + 1, WaitKeys::TimeOnly());
         }
         if (std::chrono::steady_clock::now() - start > limit) return false;
         if (!self) std::this_thread::sleep_for(std::chrono::microseconds(50));

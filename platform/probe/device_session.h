@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct BootOptions {
     int screenWidth = 240;
     int screenHeight = 320;
     bool virtualClock = true;
+    // Each trace event as it is recorded; with keepTrace off the trace holds none.
+    std::function<void(const TraceEvent&)> traceListener;
+    bool keepTrace = true;
 };
 
 class DeviceSession {

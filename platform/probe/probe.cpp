@@ -11,7 +11,7 @@ void RunFor(uint64_t ms) {
     Thread& self = Self();
     uint64_t deadline = d.Clock().NowMs() + ms;
     auto lock = d.Sched().Lock();
-    d.Sched().WaitUntil(lock, self, nullptr, deadline);
+    d.Sched().WaitUntil(lock, self, nullptr, deadline, WaitKeys::TimeOnly());
     d.Sched().WaitIdle(lock, self);
 }
 
@@ -72,6 +72,7 @@ LiveObjects LiveObjectsOf(uint32_t processId) {
     live.gdiObjects = GdiObjectCount(processId);
     live.icons = handles.CountOwnedBy(processId, {"icon"});
     live.menus = handles.CountOwnedBy(processId, {"menu"});
+    live.imageLists = handles.CountOwnedBy(processId, {"image list"});
     return live;
 }
 

@@ -91,14 +91,142 @@ void Trace::Record(std::string event, std::vector<TraceField> fields) {
         std::fprintf(stderr, "trace: %s\n", why.c_str());
         std::abort();
     }
+    std::lock_guard lock(mutex_);
+    // Stamped under the lock, so the stored order is the order of the stamps.
     TraceEvent e{clock_.NowMs(), std::move(event), std::move(fields)};
-    std::function<void(const TraceEvent&)> listener;
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(e);
-        listener = listener_;
+    if (keep_) {
+        events_.push_back(std::move(e));
+        if (listener_) listener_(events_.back());
+    } else if (listener_) {
+        listener_(e);
     }
-    if (listener) listener(e);
+}
+
+void Trace::SetKeeping(bool keep) {
+    std::lock_guard lock(mutex_);
+    keep_ = keep;
+}
+
+namespace {
+
+// A strict reader of what ToJson writes; the caller compares the event written back.
+class JsonLine {
+public:
+    explicit JsonLine(std::string_view text) : s_(text) {}
+
+    bool Take(char c) {
+        if (i_ >= s_.size() || s_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    bool Take(std::string_view word) {
+        if (s_.substr(i_, word.size()) != word) return false;
+        i_ += word.size();
+        return true;
+    }
+    bool AtEnd() const { return i_ == s_.size(); }
+    char Peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+
+    bool String(std::string* out) {
+        if (!Take('"')) return false;
+        out->clear();
+        while (i_ < s_.size()) {
+            char c = s_[i_++];
+            if (c == '"') return true;
+            if (c != '\\') {
+                out->push_back(c);
+                continue;
+            }
+            if (i_ >= s_.size()) return false;
+            switch (s_[i_++]) {
+                case '"':
+                    out->push_back('"');
+                    break;
+                case '\\':
+                    out->push_back('\\');
+                    break;
+                case 'n':
+                    out->push_back('\n');
+                    break;
+                case 'r':
+                    out->push_back('\r');
+                    break;
+                case 't':
+                    out->push_back('\t');
+                    break;
+                case 'u': {
+                    if (i_ + 4 > s_.size()) return false;
+                    unsigned v = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        char h = s_[i_++];
+                        v <<= 4;
+                        if (h >= '0' && h <= '9')
+                            v |= static_cast<unsigned>(h - '0');
+                        else if (h >= 'a' && h <= 'f')
+                            v |= static_cast<unsigned>(h - 'a' + 10);
+                        else
+                            return false;
+                    }
+                    if (v >= 0x20) return false;
+                    out->push_back(static_cast<char>(v));
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    bool Number(int64_t* out) {
+        bool negative = Take('-');
+        if (i_ >= s_.size() || s_[i_] < '0' || s_[i_] > '9') return false;
+        uint64_t v = 0;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+            uint64_t digit = static_cast<uint64_t>(s_[i_++] - '0');
+            if (v > (UINT64_MAX - digit) / 10) return false;
+            v = v * 10 + digit;
+        }
+        if (v > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) return false;
+        *out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+        return true;
+    }
+
+private:
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+}  // namespace
+
+std::optional<TraceEvent> TraceEvent::FromJson(std::string_view line) {
+    JsonLine in(line);
+    TraceEvent e;
+    int64_t t = 0;
+    if (!in.Take("{\"t\":") || !in.Number(&t) || t < 0 || !in.Take(",\"event\":") || !in.String(&e.event))
+        return std::nullopt;
+    e.t = static_cast<uint64_t>(t);
+    while (in.Take(',')) {
+        std::string key;
+        if (!in.String(&key) || !in.Take(':')) return std::nullopt;
+        if (in.Peek() == '"') {
+            std::string text;
+            if (!in.String(&text)) return std::nullopt;
+            e.fields.emplace_back(std::move(key), std::move(text));
+        } else if (in.Take("true")) {
+            e.fields.emplace_back(std::move(key), true);
+        } else if (in.Take("false")) {
+            e.fields.emplace_back(std::move(key), false);
+        } else {
+            int64_t n = 0;
+            if (!in.Number(&n)) return std::nullopt;
+            e.fields.emplace_back(std::move(key), n);
+        }
+    }
+    if (!in.Take('}') || !in.AtEnd()) return std::nullopt;
+    // Only the text ToJson writes: one spelling for each event.
+    if (e.ToJson() != line) return std::nullopt;
+    return e;
 }
 
 std::vector<TraceEvent> Trace::Events() const {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,6 +43,8 @@ struct TraceEvent {
     std::string Text(std::string_view key) const;
     int64_t Number(std::string_view key) const;
     std::string ToJson() const;
+    // The event of one line that ToJson wrote; nullopt for any other text.
+    static std::optional<TraceEvent> FromJson(std::string_view line);
 };
 
 class Trace {
@@ -55,14 +59,19 @@ public:
     std::vector<TraceEvent> EventsNamed(std::string_view event) const;
     std::string ToJsonLines() const;
     void Clear();
-    // Called for each new event, after it is stored (the runner streams the trace).
+    // Called for each new event, in their order, with the trace locked (so it must not use
+    // the trace): the runner streams the trace.
     void SetListener(std::function<void(const TraceEvent&)> listener);
+    // Off: the events go to the listener only, and the trace holds none (a long run's memory
+    // stays flat).
+    void SetKeeping(bool keep);
 
 private:
     const DeviceClock& clock_;
     mutable std::mutex mutex_;
     std::vector<TraceEvent> events_;
     std::function<void(const TraceEvent&)> listener_;
+    bool keep_ = true;
 };
 
 // Why an event does not fit the schema; "" when it does.

@@ -78,51 +78,62 @@ bool Matches(const ce::TraceEvent& event, const std::string& name, const std::ve
     return true;
 }
 
-std::string Check(const step::ExpectEventCount& e, const std::vector<ce::TraceEvent>& events,
-                  const TraceCursor& cursor) {
+std::string Check(const step::ExpectEventCount& e, const TraceFile& trace, const TraceCursor& cursor) {
     const EventPattern& p = e.pattern;
-    int64_t n = std::count_if(events.begin(), events.end(), [&](const ce::TraceEvent& event) {
-        return Matches(event, p) && InWindow(event.t, p.when, cursor.lastTime);
+    int64_t n = 0;
+    trace.Scan({}, [&](const TracePlace&, const ce::TraceEvent& event, std::string_view) {
+        if (Matches(event, p) && InWindow(event.t, p.when, cursor.lastTime)) ++n;
+        return true;
     });
     if (n == e.count) return "";
     return std::to_string(n) + " " + Describe(p) + " events" + WhenText(p.when, cursor.lastTime) + ", not " +
            std::to_string(e.count);
 }
 
-std::string Check(const step::ExpectNoEvent& e, const std::vector<ce::TraceEvent>& events,
-                  const TraceCursor& cursor) {
+std::string Check(const step::ExpectNoEvent& e, const TraceFile& trace, const TraceCursor& cursor) {
     const EventPattern& p = e.pattern;
-    for (size_t i = cursor.next; i < events.size(); ++i)
-        if (Matches(events[i], p) && InWindow(events[i].t, p.when, cursor.lastTime))
-            return "there is one: " + events[i].ToJson();
-    return "";
+    std::string found;
+    trace.Scan(cursor.next, [&](const TracePlace&, const ce::TraceEvent& event, std::string_view line) {
+        if (!Matches(event, p) || !InWindow(event.t, p.when, cursor.lastTime)) return true;
+        found = "there is one: " + std::string(line);
+        return false;
+    });
+    return found;
 }
 
-std::string Check(const step::ExpectEvent& e, const std::vector<ce::TraceEvent>& events,
-                  TraceCursor& cursor) {
+std::string Check(const step::ExpectEvent& e, const TraceFile& trace, TraceCursor& cursor) {
     const EventPattern& p = e.pattern;
-    for (size_t i = cursor.next; i < events.size(); ++i) {
-        if (Matches(events[i], p) && InWindow(events[i].t, p.when, cursor.lastTime)) {
-            cursor.next = i + 1;
-            cursor.lastTime = events[i].t;
-            return "";
-        }
-    }
+    bool matched = false;
+    trace.Scan(cursor.next, [&](const TracePlace& place, const ce::TraceEvent& event, std::string_view line) {
+        if (!Matches(event, p) || !InWindow(event.t, p.when, cursor.lastTime)) return true;
+        cursor.next = {place.index + 1, place.offset + line.size() + 1};
+        cursor.lastTime = event.t;
+        matched = true;
+        return false;
+    });
+    if (matched) return "";
     // Say what came closest: the same event elsewhere in time, or before the cursor.
-    std::string why =
-        "no " + Describe(p) + " event" + WhenText(p.when, cursor.lastTime) +
-        (cursor.next ? " after the one matched before (at " + std::to_string(cursor.lastTime) + " ms)" : "");
-    for (size_t i = cursor.next; i < events.size(); ++i)
-        if (Matches(events[i], p)) return why + "; there is " + events[i].ToJson();
-    for (size_t i = 0; i < cursor.next && i < events.size(); ++i)
-        if (Matches(events[i], p)) return why + "; one comes earlier, out of order: " + events[i].ToJson();
-    std::string seen;
-    int shown = 0;
-    for (size_t i = events.size(); i-- > cursor.next && shown < 3;)
-        if (events[i].event == p.event) {
-            seen = events[i].ToJson() + (seen.empty() ? "" : "\n      ") + seen;
-            ++shown;
+    std::string why = "no " + Describe(p) + " event" + WhenText(p.when, cursor.lastTime) +
+                      (cursor.next.index ? " after the one matched before (at " + std::to_string(cursor.lastTime) + " ms)"
+                                         : "");
+    std::string elsewhere, earlier;
+    std::vector<std::string> last;  // the last three of the same name after the cursor
+    trace.Scan({}, [&](const TracePlace& place, const ce::TraceEvent& event, std::string_view line) {
+        const bool after = place.index >= cursor.next.index;
+        if (Matches(event, p)) {
+            if (after && elsewhere.empty()) elsewhere = line;
+            if (!after && earlier.empty()) earlier = line;
         }
+        if (after && event.event == p.event) {
+            if (last.size() == 3) last.erase(last.begin());
+            last.emplace_back(line);
+        }
+        return true;
+    });
+    if (!elsewhere.empty()) return why + "; there is " + elsewhere;
+    if (!earlier.empty()) return why + "; one comes earlier, out of order: " + earlier;
+    std::string seen;
+    for (const auto& l : last) seen += (seen.empty() ? "" : "\n      ") + l;
     if (!seen.empty()) why += "; the last '" + p.event + "' events:\n      " + seen;
     return why;
 }

@@ -17,11 +17,9 @@ namespace handheld {
 
 // expect event (in order: after the event the previous one matched, which it moves past),
 // expect no event and expect event ... count N (over the whole trace; the cursor stays).
-std::string Check(const step::ExpectEvent& e, const std::vector<ce::TraceEvent>& events, TraceCursor& cursor);
-std::string Check(const step::ExpectNoEvent& e, const std::vector<ce::TraceEvent>& events,
-                  const TraceCursor& cursor);
-std::string Check(const step::ExpectEventCount& e, const std::vector<ce::TraceEvent>& events,
-                  const TraceCursor& cursor);
+std::string Check(const step::ExpectEvent& e, const TraceFile& trace, TraceCursor& cursor);
+std::string Check(const step::ExpectNoEvent& e, const TraceFile& trace, const TraceCursor& cursor);
+std::string Check(const step::ExpectEventCount& e, const TraceFile& trace, const TraceCursor& cursor);
 std::string Check(const step::ExpectWindow& e);
 // The centre of the frontmost visible window so named, for a tap; nullopt with `why`.
 std::optional<POINT> WindowCentre(const WindowSelector& selector, std::string* why);

@@ -39,9 +39,7 @@ std::string PrepareOutput(const fs::path& out) {
     return "";
 }
 
-std::string WriteOutput(const fs::path& out, const std::string& trace,
-                        const std::optional<std::string>& log) {
-    if (std::string why = WriteWhole(out / "trace.jsonl", trace); !why.empty()) return why;
+std::string WriteOutput(const fs::path& out, const std::optional<std::string>& log) {
     if (log) return WriteWhole(out / "tarnbit.txt", *log);
     return "";
 }

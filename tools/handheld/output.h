@@ -10,8 +10,7 @@ namespace handheld {
 // Creates the folder and removes what an earlier run wrote there (trace.jsonl, tarnbit.txt,
 // *.png); "" when done.
 std::string PrepareOutput(const std::filesystem::path& out);
-// Writes the trace (JSON Lines) and, when the device had one, its "\tarnbit.txt".
-std::string WriteOutput(const std::filesystem::path& out, const std::string& trace,
-                        const std::optional<std::string>& log);
+// Writes the device's "\tarnbit.txt", when it had one (the trace is written as it grows).
+std::string WriteOutput(const std::filesystem::path& out, const std::optional<std::string>& log);
 
 }  // namespace handheld

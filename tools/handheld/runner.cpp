@@ -10,6 +10,7 @@
 
 #include "platform/probe/bluetooth_probe.h"
 #include "platform/probe/device_session.h"
+#include "platform/probe/keyboard_probe.h"
 #include "platform/probe/probe.h"
 #include "platform/probe/storage_probe.h"
 #include "tools/handheld/device_folder.h"
@@ -82,6 +83,11 @@ RunResult Runner::Run() {
         result_.error = true;
         return result_;
     }
+    if (std::string why = trace_.Open(options_.out / "trace.jsonl"); !why.empty()) {
+        std::fprintf(stderr, "handheld: %s\n", why.c_str());
+        result_.error = true;
+        return result_;
+    }
     for (const Step& step : scenario_.steps) {
         std::string why;
         try {
@@ -95,6 +101,7 @@ RunResult Runner::Run() {
             break;
         }
     }
+    if (options_.takeOver && device_ && !result_.error) options_.takeOver(*device_);
     Finish();
     return result_;
 }
@@ -126,9 +133,11 @@ std::string Runner::Boot() {
     offline_.reset();  // the device opens the folder itself
     ce::probe::BootOptions boot;
     boot.folder = folder_;
-    boot.virtualClock = true;
+    boot.virtualClock = !options_.realTime;
     boot.screenWidth = width_;
     boot.screenHeight = height_;
+    boot.traceListener = [this](const ce::TraceEvent& e) { trace_.Append(e); };
+    boot.keepTrace = false;  // the expectations read trace.jsonl
     device_ = std::make_unique<ce::probe::DeviceSession>(boot);
     storage_ = ce::probe::Storage::OfDevice();
     if (!Settle()) return "the device did not come to rest after booting";
@@ -244,6 +253,23 @@ std::string Runner::Do(const step::Key& s) {
     return "";
 }
 
+// Each character goes in through the key that types it (with Shift when it needs it), or as
+// the input panel sends it when no key does; the device handles each before the next.
+std::string Runner::Do(const step::Type& s) {
+    for (char16_t c : s.text) {
+        if (auto key = ce::probe::KeyFor(c)) {
+            if (key->shift) keybd_event(VK_SHIFT, 0, 0, 0);
+            std::string why = Do(step::Key{key->vk, step::Key::Action::Tap});
+            if (!why.empty()) return why;
+            if (key->shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        } else if (!ce::probe::SendCharacter(c)) {
+            return "no window is in front to type into";
+        }
+        if (!Settle()) return "the device did not come to rest";
+    }
+    return "";
+}
+
 std::string Runner::Do(const step::Wait& s) {
     ce::probe::RunFor(static_cast<uint64_t>(s.ms));
     return "";
@@ -344,13 +370,13 @@ std::string Runner::Do(const step::MouseRaw& s) {
 }
 
 std::string Runner::Do(const step::ExpectEvent& e) {
-    return Check(e, device_->TraceLog().Events(), cursor_);
+    return Check(e, trace_, cursor_);
 }
 std::string Runner::Do(const step::ExpectNoEvent& e) {
-    return Check(e, device_->TraceLog().Events(), cursor_);
+    return Check(e, trace_, cursor_);
 }
 std::string Runner::Do(const step::ExpectEventCount& e) {
-    return Check(e, device_->TraceLog().Events(), cursor_);
+    return Check(e, trace_, cursor_);
 }
 std::string Runner::Do(const step::ExpectWindow& e) {
     return Check(e);
@@ -369,14 +395,15 @@ std::string Runner::Do(const step::ExpectPixel& e) {
 }
 
 void Runner::Finish() {
-    std::string trace = device_ ? device_->TraceLog().ToJsonLines() : std::string();
-    if (!trace.empty() && trace.back() != '\n') trace += '\n';  // every line ends, the last too
+    // The trace ends here: what the shutdown records is not part of the run.
+    std::string why = trace_.Close();
     std::optional<std::string> log;
     if (device_) log = storage_->ReadFile(u"\\tarnbit.txt");
     storage_.reset();
     device_.reset();  // shuts the device down: every process ends
     offline_.reset();
-    if (std::string why = WriteOutput(options_.out, trace, log); !why.empty()) {
+    if (why.empty()) why = WriteOutput(options_.out, log);
+    if (!why.empty()) {
         std::fprintf(stderr, "handheld: %s\n", why.c_str());
         result_.error = true;
     }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/handheld/scenario.h"
+#include "tools/handheld/trace_file.h"
 
 namespace ce::probe {
 class DeviceSession;
@@ -23,6 +25,10 @@ struct RunOptions {
     std::filesystem::path out;    // trace.jsonl, screenshots, tarnbit.txt
     std::filesystem::path image;  // the default device: store/ and registry.reg
     bool quiet = false;           // only failures on stderr
+    bool realTime = false;        // the device clock runs on real time (a person watches)
+    // Runs on the device thread once every step is done, before the device shuts down and
+    // the output is written (the live window hands the device to a person there).
+    std::function<void(ce::probe::DeviceSession&)> takeOver;
 };
 
 struct RunResult {
@@ -33,7 +39,7 @@ struct RunResult {
 
 // Where the trace cursor stands: `expect event` looks after the last event it matched.
 struct TraceCursor {
-    size_t next = 0;
+    TracePlace next;
     uint64_t lastTime = 0;
 };
 
@@ -78,6 +84,7 @@ private:
     std::string Do(const step::TapWindow& s);
     std::string Do(const step::Drag& s);
     std::string Do(const step::Key& s);
+    std::string Do(const step::Type& s);
     std::string Do(const step::Wait& s);
     std::string Do(const step::Answer& s);
     std::string Do(const step::Screenshot& s);
@@ -107,6 +114,7 @@ private:
     std::unique_ptr<ce::probe::DeviceSession> device_;
     std::unique_ptr<ce::probe::Storage> storage_;  // the running device's
     TraceCursor cursor_;
+    TraceFile trace_;  // trace.jsonl, written as the device records
     uint64_t mouseFree_ = 0;  // device time from which the next mouse report may leave
     RunResult result_;
 };

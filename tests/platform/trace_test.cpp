@@ -1,0 +1,80 @@
+// The trace's own text: every event reads back from the line it writes, and nothing else
+// reads as an event; a trace that keeps nothing still hands every event on, in order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kernel/clock.h"
+#include "platform/probe/trace.h"
+
+namespace {
+
+ce::TraceEvent Event(std::string name, std::vector<ce::TraceField> fields, uint64_t t = 42) {
+    return ce::TraceEvent{t, std::move(name), std::move(fields)};
+}
+
+TEST(TraceLine, EveryEventReadsBackFromItsLine) {
+    const std::vector<ce::TraceEvent> cases = {
+        Event("power", {{"op", "boot"}}, 0),
+        Event("mouse_event", {{"flags", 0x8001}, {"dx", -1365}, {"dy", 0}}),
+        Event("launch", {{"ok", true}, {"shown", false}}),
+        Event("window", {{"title", std::string("quote \" back \\ tab \t nl \n cr \r bell \x07 end")}}),
+        Event("window", {{"title", std::string("\xc3\xa9t\xc3\xa9")}}),
+        Event("n", {{"min", INT64_MIN}, {"max", INT64_MAX}}, UINT64_MAX >> 1),
+        Event("empty", {}),
+    };
+    for (const auto& e : cases) {
+        const std::string line = e.ToJson();
+        auto back = ce::TraceEvent::FromJson(line);
+        ASSERT_TRUE(back) << line;
+        EXPECT_EQ(back->ToJson(), line);
+        EXPECT_EQ(back->t, e.t);
+        ASSERT_EQ(back->fields.size(), e.fields.size()) << line;
+        for (size_t i = 0; i < e.fields.size(); ++i) {
+            EXPECT_EQ(back->fields[i].key, e.fields[i].key);
+            EXPECT_EQ(back->fields[i].value, e.fields[i].value) << line;
+        }
+    }
+}
+
+TEST(TraceLine, TextTheTraceDoesNotWriteIsNoEvent) {
+    const char* cases[] = {
+        "",
+        "{}",
+        "{\"t\":1,\"event\":\"a\"",                  // unclosed
+        "{\"t\":1,\"event\":\"a\"}\n",               // the line's end is not part of it
+        "{\"t\":1,\"event\":\"a\"} ",                // nor is anything after it
+        "{\"t\": 1,\"event\":\"a\"}",                // another spacing
+        "{\"event\":\"a\",\"t\":1}",                 // another order
+        "{\"t\":-1,\"event\":\"a\"}",                // time before the boot
+        "{\"t\":01,\"event\":\"a\"}",                // another spelling of a number
+        "{\"t\":1,\"event\":\"a\",\"n\":-0}",
+        "{\"t\":1,\"event\":\"a\",\"n\":99999999999999999999}",  // beyond 64 bits
+        "{\"t\":1,\"event\":\"a\",\"s\":\"\\u0041\"}",          // an escape the trace never writes
+        "{\"t\":1,\"event\":\"a\",\"s\":\"\\x\"}",
+        "{\"t\":1,\"event\":\"a\",\"s\":\"open}",
+        "{\"t\":1,\"event\":\"a\",\"b\":True}",
+        "{\"t\":1,\"event\":\"a\",\"f\":1.5}",
+    };
+    for (const char* line : cases) EXPECT_FALSE(ce::TraceEvent::FromJson(line)) << line;
+}
+
+TEST(TraceKeeping, ATraceThatKeepsNothingHandsEveryEventOnInOrder) {
+    for (bool keep : {true, false}) {
+        ce::DeviceClock clock(ce::ClockMode::Virtual);
+        ce::Trace trace(clock);
+        std::vector<std::string> seen;
+        trace.SetListener([&](const ce::TraceEvent& e) { seen.push_back(e.ToJson()); });
+        trace.SetKeeping(keep);
+        trace.Record("power", {{"op", "boot"}});
+        trace.Record("beep", {{"type", 0}});
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], "{\"t\":0,\"event\":\"power\",\"op\":\"boot\"}");
+        EXPECT_EQ(seen[1], "{\"t\":0,\"event\":\"beep\",\"type\":0}");
+        EXPECT_EQ(trace.Events().size(), keep ? 2u : 0u);
+        EXPECT_EQ(trace.ToJsonLines(), keep ? seen[0] + "\n" + seen[1] + "\n" : "");
+    }
+}
+
+}  // namespace
