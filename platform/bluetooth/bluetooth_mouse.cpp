@@ -145,14 +145,15 @@ void BluetoothMouse::EnsureThread() {
 uint32_t BluetoothMouse::Run() {
     Scheduler& sched = device_.Sched();
     Thread& self = Self();
+    std::vector<WireReport> due;
     for (;;) {
-        std::vector<WireReport> due;
+        due.clear();
         {
             auto lock = sched.Lock();
             for (;;) {
                 const uint64_t now = device_.Clock().NowMs();
                 if (!schedule_.Empty() && schedule_.NextTime() <= now) {
-                    due = schedule_.TakeDue(now);
+                    schedule_.TakeDue(now, &due);
                     break;
                 }
                 // Wake at the next report, or earlier when the schedule changes.
