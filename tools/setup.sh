@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-i686
   clang libclang-rt-14-dev
-  libsdl2-dev xvfb xdotool x11-apps
+  libsdl2-dev libx11-dev xvfb xdotool x11-apps
 )
 
 missing=()

@@ -119,6 +119,16 @@ void BluetoothMouse::Schedule(const std::vector<std::pair<uint64_t, WireReport>>
     device_.Sched().Wake(this);
 }
 
+uint64_t BluetoothMouse::ScheduleNow(const WireReport& report) {
+    EnsureThread();
+    auto lock = device_.Sched().Lock();
+    const uint64_t now = device_.Clock().NowMs();
+    schedule_.Add(now, report);
+    ++generation_;
+    device_.Sched().Wake(this);
+    return now;
+}
+
 void BluetoothMouse::ClearSchedule() {
     auto lock = device_.Sched().Lock();
     schedule_.Clear();

@@ -56,6 +56,9 @@ public:
 
     // Adds timed reports (absolute device times, none before now: std::invalid_argument).
     void Schedule(const std::vector<std::pair<uint64_t, WireReport>>& reports);
+    // Adds one report due at the device's time as it is now (a real clock moves on between
+    // reading it and scheduling); returns that time.
+    uint64_t ScheduleNow(const WireReport& report);
     void ClearSchedule();
     size_t Pending() const;
 

@@ -17,6 +17,7 @@
 #include "platform/controls/standard_classes.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/resources.h"
+#include "platform/shell/full_screen.h"
 
 namespace ce {
 
@@ -98,7 +99,7 @@ void Paint(HWND bar, const BarState& state) {
         COLORREF ink = !(key.state & TBSTATE_ENABLED) ? look::kGrey : lit ? look::kPaper : look::kInk;
         look::Text(dc, key.text.c_str(), r, DT_CENTER | DT_VCENTER, ink, font);
     }
-    if (!(state.flags & SHCMBF_HIDESIPBUTTON)) {
+    if (!(state.flags & SHCMBF_HIDESIPBUTTON) && !(ShellPartsHiddenBy(state.owner) & SHFS_HIDESIPBUTTON)) {
         // The input panel's key at the right end: a small keyboard.
         RECT sip{client.right - 28 * s, client.top + 6 * s, client.right - 6 * s, client.bottom - 5 * s};
         look::Frame(dc, sip, look::kInk, s);

@@ -6,8 +6,8 @@ namespace ce {
 
 void RegisterStandardControls(WindowSystem& ws) {
     auto lock = ws.Lock();
-    for (WNDCLASSW wc : {ButtonClass(), StaticClass(), ComboBoxClass(), ComboListClass(), PopupMenuClass(),
-                         MenuBarClass(), DialogClass()}) {
+    for (WNDCLASSW wc : {ButtonClass(), StaticClass(), EditClass(), ComboBoxClass(), ComboListClass(),
+                         PopupMenuClass(), MenuBarClass(), DialogClass(), TreeViewClass()}) {
         if (!wc.cbWndExtra) wc.cbWndExtra = 4;  // the control's record
         uint32_t error = 0;
         ws.classes.Register(wc, 0, &error);  // the platform's classes: every process sees them

@@ -12,11 +12,13 @@ void RegisterStandardControls(WindowSystem& ws);
 // What each control class registers (one per file).
 WNDCLASSW ButtonClass();
 WNDCLASSW StaticClass();
+WNDCLASSW EditClass();
 WNDCLASSW ComboBoxClass();
 WNDCLASSW ComboListClass();
 WNDCLASSW PopupMenuClass();
 WNDCLASSW MenuBarClass();
 WNDCLASSW DialogClass();
+WNDCLASSW TreeViewClass();
 
 // A control's own record, kept in its first extra window slot.
 template <class State>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_object.h"
+#include "platform/gdi/pixel_recycler.h"
 
 namespace ce {
 
@@ -20,7 +21,22 @@ public:
           height_(height),
           bitsPerPixel_(bitsPerPixel),
           pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+    // Pixels from the recycler, and back to it when the bitmap goes.
+    Bitmap(int width, int height, int bitsPerPixel, std::shared_ptr<PixelRecycler> recycler)
+        : width_(width),
+          height_(height),
+          bitsPerPixel_(bitsPerPixel),
+          pixels_(recycler->Take(static_cast<size_t>(width) * static_cast<size_t>(height))),
+          recycler_(std::move(recycler)) {}
+    ~Bitmap() override {
+        if (recycler_) recycler_->Give(std::move(pixels_));
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
     const char* Kind() const override { return "bitmap"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Bitmap;
+    using HandleKindOwner = Bitmap;
+    HandleKind Tag() const override { return kHandleKind; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -53,6 +69,7 @@ private:
     int height_;
     int bitsPerPixel_;
     std::vector<uint32_t> pixels_;
+    std::shared_ptr<PixelRecycler> recycler_;
 };
 
 // Decodes an RT_BITMAP resource: a BITMAPINFOHEADER (no file header), then the colour table

@@ -66,7 +66,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
         if (const Bitmap* selected = context->SelectedBitmap()) bits = selected->BitsPerPixel();
     }
     if (FaultOrBadSize(width, height)) return nullptr;
-    return Publish(std::make_shared<Bitmap>(width, height, bits));
+    Graphics& g = Gdi();
+    return Publish(Device::Current().Handles().Make<Bitmap>(width, height, bits, g.Recycler()));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
@@ -76,7 +77,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         return nullptr;
     }
     if (FaultOrBadSize(width, height)) return nullptr;
-    auto bitmap = std::make_shared<Bitmap>(width, height, static_cast<int>(bitsPerPixel));
+    auto bitmap = Device::Current().Handles().Make<Bitmap>(width, height, static_cast<int>(bitsPerPixel),
+                                                           Gdi().Recycler());
     if (bits) {
         const auto* data = static_cast<const uint8_t*>(bits);
         size_t stride = ((static_cast<size_t>(width) * bitsPerPixel + 15) / 16) * 2;

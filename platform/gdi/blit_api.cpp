@@ -1,5 +1,7 @@
 // Copying pixels between contexts (BitBlt, StretchBlt, TransparentImage), patterns
 // (PatBlt), and single pixels.
+#include <optional>
+
 #include "ce/gdi.h"
 #include "platform/gdi/color.h"
 #include "platform/gdi/drawing_target.h"
@@ -19,18 +21,19 @@ std::optional<uint32_t> PatternOf(const DeviceContext& dc) {
 
 // Either a context or, where the device takes one, a bitmap handle as the source.
 struct Source {
-    std::unique_ptr<Drawing> drawing;
+    std::optional<Drawing> drawing;
     std::shared_ptr<Bitmap> bitmap;
     bool ok = false;
 
     Source(uint32_t handle, bool bitmapAllowed) {
         if (!handle) return;
-        if (bitmapAllowed)
-            if ((bitmap = Device::Current().Handles().Get<Bitmap>(handle))) {
-                ok = true;
-                return;
-            }
-        drawing = std::make_unique<Drawing>(HDC(handle));
+        auto found = Device::Current().Handles().Find(handle);
+        if (bitmapAllowed && found.kind == HandleKind::Bitmap) {
+            bitmap = HandleTable::As<Bitmap>(std::move(found));
+            ok = true;
+            return;
+        }
+        drawing.emplace(HandleTable::As<DeviceContext>(std::move(found)));
         ok = static_cast<bool>(*drawing);
     }
     // With the graphics lock held.

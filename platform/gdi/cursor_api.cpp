@@ -1,10 +1,11 @@
 // Cursors. The shell shows no pointer, but programs still name the system's cursors for
-// their window classes; those are small arrow images like the desktop's.
-#include <vector>
-
+// their window classes, and make the wait cursor current while they are busy: that one the
+// device draws at the centre of the screen.
 #include "ce/base.h"
 #include "ce/user.h"
+#include "platform/gdi/graphics.h"
 #include "platform/gdi/icon.h"
+#include "platform/gdi/screen_cursor.h"
 #include "platform/kernel/device.h"
 #include "platform/kernel/kernel.h"
 
@@ -12,25 +13,38 @@ using namespace ce;
 
 namespace {
 
-constexpr uint16_t kArrow = 32512;
-constexpr uint16_t kWait = 32514;
+// After a change to the current cursor or the show count: the trace hears when the wait
+// cursor comes onto the screen or leaves it.
+void TraceIfChanged(bool wasDrawn, bool drawn, const RECT& at) {
+    if (wasDrawn == drawn) return;
+    if (drawn)
+        Device::Current().TraceLog().Record("cursor", {{"op", "show"}, {"x", at.left}, {"y", at.top}});
+    else
+        Device::Current().TraceLog().Record("cursor", {{"op", "hide"}});
+}
 
-// A 12 x 19 arrow: black outline, white inside, transparent around it.
-std::shared_ptr<Icon> MakeArrow() {
-    const int w = 12, h = 19;
-    std::vector<uint32_t> pixels(w * h, 0);
-    for (int y = 0; y < h; ++y) {
-        int right = y < 12 ? y : 12 - (y - 12) * 2;
-        for (int x = 0; x <= right && x < w; ++x) {
-            bool edge = x == 0 || x == right || y == h - 1;
-            pixels[y * w + x] = edge ? 0xFF000000u : 0xFFFFFFFFu;
-        }
+template <class Change>
+auto ChangeCursor(Change change) {
+    Graphics& g = Gdi();
+    bool wasDrawn = false, drawn = false;
+    RECT at{};
+    decltype(change(g.Cursor())) result{};
+    {
+        std::lock_guard lock(g.Mutex());
+        ScreenCursor& c = g.Cursor();
+        wasDrawn = c.Drawn();
+        result = change(c);
+        drawn = c.Drawn();
+        const Bitmap& fb = g.Framebuffer();
+        at = c.Where(fb.Width(), fb.Height());
     }
-    return std::make_shared<Icon>(w, h, std::move(pixels));
+    TraceIfChanged(wasDrawn, drawn, at);
+    return result;
 }
 
 }  // namespace
 
+// The system's cursors are shared: every load gives the same handle, and it is never destroyed.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (instance || !IS_INTRESOURCE(name)) {
         // Programs of this device carry no cursor resources.
@@ -38,11 +52,12 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
         return nullptr;
     }
     auto id = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
-    if (id != kArrow && id != kWait) {
+    uint32_t handle = Gdi().SystemCursor(id);
+    if (!handle) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return HCURSOR(Device::Current().Handles().Insert(MakeArrow(), CurrentProcessId()));
+    return HCURSOR(handle);
 }
 
 BOOL DestroyCursor(HCURSOR cursor) {
@@ -51,5 +66,24 @@ BOOL DestroyCursor(HCURSOR cursor) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (Gdi().IsSystemCursor(cursor.value)) return TRUE;
     return d.Handles().Close(cursor.value) ? TRUE : FALSE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    if (cursor && !Device::Current().Handles().Get<Icon>(cursor.value)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return HCURSOR(ChangeCursor([&](ScreenCursor& c) { return c.Set(cursor.value); }));
+}
+
+HCURSOR GetCursor() {
+    Graphics& g = Gdi();
+    std::lock_guard lock(g.Mutex());
+    return HCURSOR(g.Cursor().Current());
+}
+
+int ShowCursor(BOOL show) {
+    return ChangeCursor([&](ScreenCursor& c) { return c.Show(show != FALSE); });
 }

@@ -27,18 +27,18 @@ HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* 
     Device& device = Device::Current();
     Graphics& g = device.Graphics();
     uint32_t pid = CurrentProcessId();
-    auto dc = std::make_shared<DeviceContext>(target, window, pid);
-    if (limit) dc->LimitTo(*limit);
     auto& handles = device.Handles();
+    auto dc = handles.Make<DeviceContext>(target, window, pid);
+    if (limit) dc->LimitTo(*limit);
+    const Graphics::FirstObjects& first = g.First();
     {
         std::lock_guard lock(g.Mutex());
-        dc->SelectBrush(g.Stock(WHITE_BRUSH), handles.Get<Brush>(g.Stock(WHITE_BRUSH)));
-        dc->SelectPen(g.Stock(BLACK_PEN), handles.Get<Pen>(g.Stock(BLACK_PEN)));
-        dc->SelectFont(g.Stock(SYSTEM_FONT), handles.Get<Font>(g.Stock(SYSTEM_FONT)));
-        if (target == DeviceContext::Target::Memory)
-            dc->SelectBitmap(g.DefaultBitmap(), handles.Get<Bitmap>(g.DefaultBitmap()));
+        dc->SelectBrush(first.brushHandle, first.brush);
+        dc->SelectPen(first.penHandle, first.pen);
+        dc->SelectFont(first.fontHandle, first.font);
+        if (target == DeviceContext::Target::Memory) dc->SelectBitmap(first.bitmapHandle, first.bitmap);
     }
-    return HDC(handles.Insert(dc, pid));
+    return HDC(handles.Insert(std::move(dc), pid));
 }
 
 }  // namespace ce
@@ -158,26 +158,30 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     Device& device = Device::Current();
     auto context = FindDC(dc);
     if (!context) return nullptr;
-    auto found = device.Handles().Lookup(object.value);
+    HandleTable::Found found = device.Handles().Find(object.value);
     std::lock_guard lock(Gdi().Mutex());
-    if (auto bitmap = std::dynamic_pointer_cast<Bitmap>(found)) {
-        // A bitmap is drawn on through one memory context at a time; the stock 1 x 1 bitmap that
-        // every memory context starts with is the exception.
-        bool elsewhere = bitmap->SelectedCount() > 0 && context->SelectedBitmap() != bitmap.get();
-        if (!context->IsMemory() || (elsewhere && !bitmap->IsStock())) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
+    switch (found.kind) {
+        case HandleKind::Bitmap: {
+            auto bitmap = HandleTable::As<Bitmap>(std::move(found));
+            // A bitmap is drawn on through one memory context at a time; the stock 1 x 1 bitmap
+            // that every memory context starts with is the exception.
+            bool elsewhere = bitmap->SelectedCount() > 0 && context->SelectedBitmap() != bitmap.get();
+            if (!context->IsMemory() || (elsewhere && !bitmap->IsStock())) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+            return HGDIOBJ(context->SelectBitmap(object.value, std::move(bitmap)));
         }
-        return HGDIOBJ(context->SelectBitmap(object.value, std::move(bitmap)));
+        case HandleKind::Brush:
+            return HGDIOBJ(context->SelectBrush(object.value, HandleTable::As<Brush>(std::move(found))));
+        case HandleKind::Pen:
+            return HGDIOBJ(context->SelectPen(object.value, HandleTable::As<Pen>(std::move(found))));
+        case HandleKind::Font:
+            return HGDIOBJ(context->SelectFont(object.value, HandleTable::As<Font>(std::move(found))));
+        default:
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
     }
-    if (auto brush = std::dynamic_pointer_cast<Brush>(found))
-        return HGDIOBJ(context->SelectBrush(object.value, std::move(brush)));
-    if (auto pen = std::dynamic_pointer_cast<Pen>(found))
-        return HGDIOBJ(context->SelectPen(object.value, std::move(pen)));
-    if (auto font = std::dynamic_pointer_cast<Font>(found))
-        return HGDIOBJ(context->SelectFont(object.value, std::move(font)));
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {

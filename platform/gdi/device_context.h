@@ -25,6 +25,9 @@ public:
         : target_(target), window_(window), process_(process) {}
     ~DeviceContext() override;
     const char* Kind() const override { return "dc"; }
+    static constexpr HandleKind kHandleKind = HandleKind::DeviceContext;
+    using HandleKindOwner = DeviceContext;
+    HandleKind Tag() const override { return kHandleKind; }
 
     Target TargetKind() const { return target_; }
     bool IsScreen() const { return target_ == Target::Screen; }

@@ -27,14 +27,16 @@ DcGeometry GeometryOf(const DeviceContext& dc) {
         g.clip = Region{RECT{0, 0, g.screenWidth, g.screenHeight}};
         return g;
     }
-    auto lock = ws->Lock();
-    g.screenWidth = ws->display.Width();
-    g.screenHeight = ws->display.Height();
-    if (dc.IsScreen()) {
+    if (dc.IsScreen()) {  // the whole screen: only its size, which reads without the lock
         g.valid = true;
+        g.screenWidth = ws->display.Width();
+        g.screenHeight = ws->display.Height();
         g.clip = Region{RECT{0, 0, g.screenWidth, g.screenHeight}};
         return g;
     }
+    auto lock = ws->Lock();
+    g.screenWidth = ws->display.Width();
+    g.screenHeight = ws->display.Height();
     auto w = ws->Find(dc.Window());
     if (!w || w->destroying) return g;
     bool client = dc.TargetKind() == DeviceContext::Target::Client;
@@ -66,6 +68,11 @@ DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geom
 }
 
 Drawing::Drawing(HDC handle) : dc(FindDC(handle)) {
+    if (dc) geometry = GeometryOf(*dc);
+}
+
+Drawing::Drawing(std::shared_ptr<DeviceContext> context) : dc(std::move(context)) {
+    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
     if (dc) geometry = GeometryOf(*dc);
 }
 

@@ -42,6 +42,8 @@ struct Drawing {
     std::shared_ptr<DeviceContext> dc;
     DcGeometry geometry;
     explicit Drawing(HDC handle);
+    // A context already looked up (null when the handle named none: ERROR_INVALID_HANDLE).
+    explicit Drawing(std::shared_ptr<DeviceContext> context);
     explicit operator bool() const { return dc && (dc->IsMemory() || geometry.valid); }
     DrawTarget Target(Graphics& g) const { return TargetOf(g, *dc, geometry); }
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/kernel/handle_table.h"
 
@@ -33,6 +34,9 @@ public:
     explicit Brush(uint32_t pixel) : pixel_(pixel & 0xFFFFFF) {}
     explicit Brush(HollowTag) : hollow_(true) {}
     const char* Kind() const override { return "brush"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Brush;
+    using HandleKindOwner = Brush;
+    HandleKind Tag() const override { return kHandleKind; }
     bool Hollow() const { return hollow_; }
     uint32_t Pixel() const { return pixel_; }
 
@@ -46,6 +50,9 @@ public:
     Pen(int style, int width, uint32_t pixel)
         : style_(style), width_(width < 1 ? 1 : width), pixel_(pixel & 0xFFFFFF) {}
     const char* Kind() const override { return "pen"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Pen;
+    using HandleKindOwner = Pen;
+    HandleKind Tag() const override { return kHandleKind; }
     int Style() const { return style_; }  // PS_SOLID, PS_DASH (drawn solid) or PS_NULL
     int Width() const { return width_; }
     uint32_t Pixel() const { return pixel_; }
@@ -61,6 +68,22 @@ private:
 class Font : public GdiObject {
 public:
     const char* Kind() const override { return "font"; }
+    static constexpr HandleKind kHandleKind = HandleKind::Font;
+    using HandleKindOwner = Font;
+    HandleKind Tag() const override { return kHandleKind; }
 };
+
+// The drawing object behind a handle (a bitmap, brush, pen or font), or null.
+inline std::shared_ptr<GdiObject> AsGdiObject(HandleTable::Found found) {
+    switch (found.kind) {
+        case HandleKind::Bitmap:
+        case HandleKind::Brush:
+        case HandleKind::Pen:
+        case HandleKind::Font:
+            return std::static_pointer_cast<GdiObject>(std::move(found.object));
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace ce

@@ -1,8 +1,13 @@
 #include "platform/gdi/graphics.h"
 
+#include <algorithm>
+
+#include "ce/gdi.h"
 #include "ce/user.h"
 #include "platform/controls/message_box_board.h"
 #include "platform/gdi/color.h"
+#include "platform/gdi/screen_cursor.h"
+#include "platform/gdi/system_cursors.h"
 #include "platform/kernel/device.h"
 
 namespace ce {
@@ -20,6 +25,8 @@ uint32_t InsertStock(Device& device, std::shared_ptr<T> object) {
 Graphics::Graphics(Device& device)
     : device_(device),
       framebuffer_(std::make_shared<Bitmap>(device.Config().screenWidth, device.Config().screenHeight, 24)),
+      recycler_(std::make_shared<PixelRecycler>()),
+      cursor_(std::make_unique<ScreenCursor>()),
       boxes_(std::make_unique<MessageBoxBoard>()) {
     // GetStockObject's indices: the brushes, the pens, then the fonts.
     const uint32_t greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
@@ -33,6 +40,15 @@ Graphics::Graphics(Device& device)
     auto one = std::make_shared<Bitmap>(1, 1, 1);
     one->Set(0, 0, 0xFFFFFF);
     defaultBitmap_ = InsertStock(device, one);
+    HandleTable& handles = device.Handles();
+    first_ = FirstObjects{stock_[WHITE_BRUSH],
+                          stock_[BLACK_PEN],
+                          stock_[SYSTEM_FONT],
+                          defaultBitmap_,
+                          handles.Get<Brush>(stock_[WHITE_BRUSH]),
+                          handles.Get<Pen>(stock_[BLACK_PEN]),
+                          handles.Get<Font>(stock_[SYSTEM_FONT]),
+                          std::move(one)};
 }
 
 Graphics::~Graphics() = default;
@@ -47,6 +63,34 @@ uint32_t Graphics::SysColorBrush(int index) {
     auto& handle = sysBrushes_[index];
     if (!handle) handle = InsertStock(device_, std::make_shared<Brush>(ToPixel(GetSysColor(index))));
     return handle;
+}
+
+uint32_t Graphics::SystemCursor(uint16_t id) {
+    constexpr uint16_t kArrow = 32512, kWait = 32514;
+    if (id != kArrow && id != kWait) return 0;
+    std::shared_ptr<Icon> image;
+    uint32_t handle = 0;
+    {
+        std::lock_guard lock(sysBrushMutex_);
+        auto& known = systemCursors_[id];
+        if (known) return known;
+        const auto& config = device_.Config();
+        int scale = std::min(config.screenWidth, config.screenHeight) >= 480 ? 2 : 1;
+        image = id == kWait ? MakeWaitCursor(scale) : MakeArrowCursor();
+        known = handle = device_.Handles().Insert(image, 0);
+    }
+    if (id == kWait) {
+        std::lock_guard lock(mutex_);
+        cursor_->SetWaitCursor(handle, image);
+    }
+    return handle;
+}
+
+bool Graphics::IsSystemCursor(uint32_t handle) {
+    std::lock_guard lock(sysBrushMutex_);
+    for (const auto& [id, h] : systemCursors_)
+        if (h == handle) return true;
+    return false;
 }
 
 Graphics& Gdi() {

@@ -17,11 +17,14 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_object.h"
+#include "platform/gdi/pixel_recycler.h"
+#include "platform/kernel/light_mutex.h"
 
 namespace ce {
 
 class Device;
 class MessageBoxBoard;
+class ScreenCursor;
 
 namespace fault {
 inline constexpr std::string_view kBitmapCreate = "gdi.bitmap";  // CreateCompatibleBitmap, CreateBitmap
@@ -41,7 +44,7 @@ public:
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
-    std::mutex& Mutex() { return mutex_; }
+    LightMutex& Mutex() { return mutex_; }
 
     // --- With Mutex() held ---------------------------------------------------------------
     // The framebuffer at the display's current size (it follows orientation changes).
@@ -51,6 +54,8 @@ public:
         return *framebuffer_;
     }
     Bitmap& Framebuffer() { return *framebuffer_; }
+    // The cursor the panel shows over the framebuffer.
+    ScreenCursor& Cursor() { return *cursor_; }
 
     // --- Any time ------------------------------------------------------------------------
     void CountRead(uint64_t pixels) { read_.fetch_add(pixels * 3, std::memory_order_relaxed); }
@@ -66,19 +71,39 @@ public:
     uint32_t Stock(int index) const;
     uint32_t DefaultBitmap() const { return defaultBitmap_; }
     uint32_t SysColorBrush(int index);
+    // The system's cursor IDC_ARROW or IDC_WAIT: one handle each for the device's lifetime.
+    uint32_t SystemCursor(uint16_t id);
+    bool IsSystemCursor(uint32_t handle);
+    // What a new context holds before a program selects anything (a memory context also the
+    // 1 x 1 bitmap), kept here so that making a context looks nothing up.
+    struct FirstObjects {
+        uint32_t brushHandle, penHandle, fontHandle, bitmapHandle;
+        std::shared_ptr<Brush> brush;
+        std::shared_ptr<Pen> pen;
+        std::shared_ptr<Font> font;
+        std::shared_ptr<Bitmap> bitmap;
+    };
+    const FirstObjects& First() const { return first_; }
+
+    // Pixel buffers of deleted bitmaps, for the next bitmap of their size.
+    const std::shared_ptr<PixelRecycler>& Recycler() const { return recycler_; }
 
     MessageBoxBoard& Boxes() { return *boxes_; }
 
 private:
     Device& device_;
-    std::mutex mutex_;
+    LightMutex mutex_;
     std::shared_ptr<Bitmap> framebuffer_;
+    std::shared_ptr<PixelRecycler> recycler_;
+    FirstObjects first_;
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> written_{0};
     std::array<uint32_t, 20> stock_{};
     uint32_t defaultBitmap_ = 0;
     std::mutex sysBrushMutex_;
     std::map<int, uint32_t> sysBrushes_;
+    std::map<uint16_t, uint32_t> systemCursors_;  // guarded by sysBrushMutex_
+    std::unique_ptr<ScreenCursor> cursor_;
     // Modal message boxes are the platform's own windows on this screen; their board (the open
     // boxes and the answers queued for boxes to come) lives with the screen they are shown on.
     std::unique_ptr<MessageBoxBoard> boxes_;

@@ -48,7 +48,7 @@ HGDIOBJ GetStockObject(int index) {
 // changes); a stock object is never deleted, and asking succeeds.
 BOOL DeleteObject(HGDIOBJ object) {
     Device& d = Device::Current();
-    auto found = std::dynamic_pointer_cast<GdiObject>(d.Handles().Lookup(object.value));
+    auto found = AsGdiObject(d.Handles().Find(object.value));
     if (!found) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -63,7 +63,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
-    auto found = Device::Current().Handles().Lookup(object.value);
+    HandleTable::Found found = Device::Current().Handles().Find(object.value);
     auto give = [&](const auto& record) {
         int need = static_cast<int>(sizeof(record));
         if (!buffer) return need;
@@ -74,7 +74,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
         std::memcpy(buffer, &record, sizeof(record));
         return need;
     };
-    if (auto bitmap = std::dynamic_pointer_cast<Bitmap>(found)) {
+    if (auto bitmap = HandleTable::As<Bitmap>(found)) {
         BITMAP b{};
         b.bmType = 0;
         b.bmWidth = bitmap->Width();
@@ -85,12 +85,12 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
         b.bmBits = nullptr;  // a device bitmap's pixels are the driver's
         return give(b);
     }
-    if (auto brush = std::dynamic_pointer_cast<Brush>(found)) {
+    if (auto brush = HandleTable::As<Brush>(found)) {
         LOGBRUSH b{brush->Hollow() ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID),
                    ToColorRef(brush->Pixel()), 0};
         return give(b);
     }
-    if (auto pen = std::dynamic_pointer_cast<Pen>(found)) {
+    if (auto pen = HandleTable::As<Pen>(found)) {
         LOGPEN p{static_cast<UINT>(pen->Style()), POINT{pen->Width(), 0}, ToColorRef(pen->Pixel())};
         return give(p);
     }

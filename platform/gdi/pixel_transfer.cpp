@@ -49,6 +49,48 @@ bool KnownRop(uint32_t rop) {
     return UsesSource(rop) || UsesPattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS;
 }
 
+namespace {
+
+// The row kernels: `n` destination pixels from a source row, taking every `step`-th source
+// pixel, or the pixel its column map names. Each returns how many pixels it wrote.
+uint64_t CopyStepped(uint32_t* out, const uint32_t* in, int step, int n) {
+    if (step == 1) {
+        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+        return static_cast<uint64_t>(n);
+    }
+    for (int i = 0; i < n; ++i) out[i] = in[static_cast<ptrdiff_t>(i) * step] & 0xFFFFFF;
+    return static_cast<uint64_t>(n);
+}
+
+uint64_t CopySteppedKeyed(uint32_t* out, const uint32_t* in, int step, int n, uint32_t key) {
+    uint64_t written = 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t v = in[static_cast<ptrdiff_t>(i) * step];
+        if (v == key) continue;
+        out[i] = v & 0xFFFFFF;
+        ++written;
+    }
+    return written;
+}
+
+uint64_t CopyMapped(uint32_t* out, const uint32_t* in, const int* columns, int n) {
+    for (int i = 0; i < n; ++i) out[i] = in[columns[i]] & 0xFFFFFF;
+    return static_cast<uint64_t>(n);
+}
+
+uint64_t CopyMappedKeyed(uint32_t* out, const uint32_t* in, const int* columns, int n, uint32_t key) {
+    uint64_t written = 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t v = in[columns[i]];
+        if (v == key) continue;
+        out[i] = v & 0xFFFFFF;
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace
+
 void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& source, Transfer t) {
     bool flipX = false, flipY = false;
     if (t.width < 0) t.x += t.width, t.width = -t.width, flipX = !flipX;
@@ -56,7 +98,7 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
     if (t.sw < 0) t.sx += t.sw, t.sw = -t.sw, flipX = !flipX;
     if (t.sh < 0) t.sy += t.sh, t.sh = -t.sh, flipY = !flipY;
     if (t.width == 0 || t.height == 0) return;
-    bool withSource = UsesSource(t.rop) && source.surface;
+    const bool withSource = UsesSource(t.rop) && source.surface;
     if (UsesSource(t.rop) && (!source.surface || t.sw == 0 || t.sh == 0)) return;
     if (UsesPattern(t.rop) && !t.pattern) return;  // the hollow brush paints nothing
 
@@ -76,95 +118,106 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
         }
     }
     const bool readsDst = UsesDestination(t.rop);
-    const bool straight = withSource && !flipX && !flipY && t.sw == t.width && t.sh == t.height &&
-                          t.rop == SRCCOPY && !t.transparent && !out.Monochrome();
     // A colour copy needs neither the destination nor the monochrome fit, only the source.
     const bool colourCopy = withSource && t.rop == SRCCOPY && !out.Monochrome();
     const int left = t.x + dst.origin.x, top = t.y + dst.origin.y;
     uint64_t sourceRead = 0, destRead = 0, written = 0;
     const uint32_t pattern = t.pattern.value_or(0);
-    std::vector<uint32_t>& pixels = out.Pixels();
+    uint32_t* pixels = out.Pixels().data();
+    const int outWidth = out.Width();
 
-    // The source column of every destination column, worked out once for the transfer;
-    // -1 where it falls off the source surface.
+    // Where each destination column reads: a whole number of source pixels further for each
+    // column (`step`: one to one, halving ...), or else a column map worked out once for the
+    // transfer. Columns read in order, so those whose source lies on its surface are one run,
+    // [firstColumn, endColumn) in destination columns from `left`.
     constexpr int kInlineColumns = 1024;
     int inlineColumns[kInlineColumns];
     std::vector<int> wideColumns;
-    int* columns = inlineColumns;
-    if (withSource && !straight) {
-        if (t.width > kInlineColumns) {
-            wideColumns.resize(static_cast<size_t>(t.width));
-            columns = wideColumns.data();
+    const int* columns = nullptr;
+    int step = 0;
+    int firstColumn = 0, endColumn = t.width;
+    const int sourceLeft = t.sx + source.origin.x;
+    if (withSource) {
+        if (!flipX && t.sw % t.width == 0) {
+            step = t.sw / t.width;
+            // sourceLeft + step * i within [0, inWidth)
+            if (sourceLeft < 0) firstColumn = (-sourceLeft + step - 1) / step;
+            endColumn = inWidth - sourceLeft <= 0 ? 0 : (inWidth - sourceLeft + step - 1) / step;
+            endColumn = std::min(endColumn, t.width);
+        } else {
+            int* map = inlineColumns;
+            if (t.width > kInlineColumns) {
+                wideColumns.resize(static_cast<size_t>(t.width));
+                map = wideColumns.data();
+            }
+            firstColumn = t.width;
+            endColumn = 0;
+            for (int i = 0; i < t.width; ++i) {
+                int ii = flipX ? t.width - 1 - i : i;
+                int sx = sourceLeft + static_cast<int>(static_cast<int64_t>(ii) * t.sw / t.width);
+                map[i] = sx;
+                if (sx >= 0 && sx < inWidth) {
+                    firstColumn = std::min(firstColumn, i);
+                    endColumn = i + 1;
+                }
+            }
+            columns = map;
         }
-        for (int i = 0; i < t.width; ++i) {
-            int ii = flipX ? t.width - 1 - i : i;
-            int sx = t.sx + static_cast<int>(static_cast<int64_t>(ii) * t.sw / t.width) + source.origin.x;
-            columns[i] = sx < 0 || sx >= inWidth ? -1 : sx;
-        }
+        if (endColumn <= firstColumn) return;
     }
+    const bool oneToOneRows = !flipY && t.sh == t.height;
+    const int sourceTop = t.sy + source.origin.y;
 
     for (const RECT& clip : dst.clip) {
-        RECT d = Intersection(clip, RECT{left, top, left + t.width, top + t.height});
+        RECT d = Intersection(clip, RECT{left + firstColumn, top, left + endColumn, top + t.height});
         if (IsEmptyRect(d)) continue;
+        if (withSource && oneToOneRows) {  // rows whose source lies on its surface
+            d.top = std::max<LONG>(d.top, top - sourceTop);
+            d.bottom = std::min<LONG>(d.bottom, top - sourceTop + inHeight);
+        }
+        const int n = d.right - d.left;
+        const int i0 = d.left - left;  // the first destination column, from `left`
         for (int py = d.top; py < d.bottom; ++py) {
-            int j = py - top;
-            int sy = 0;
-            if (withSource) {
+            const int j = py - top;
+            uint32_t* row = pixels + static_cast<size_t>(py) * outWidth + d.left;
+            if (!withSource) {
+                for (int px = 0; px < n; ++px) {
+                    uint32_t dv = 0;
+                    if (readsDst) {
+                        dv = row[px];
+                        ++destRead;
+                    }
+                    row[px] = out.Fit(Apply(t.rop, 0, dv, pattern));
+                }
+                written += static_cast<uint64_t>(n);
+                continue;
+            }
+            int sy = sourceTop + j;
+            if (!oneToOneRows) {
                 int jj = flipY ? t.height - 1 - j : j;
-                sy = t.sy + static_cast<int>(static_cast<int64_t>(jj) * t.sh / t.height) + source.origin.y;
+                sy = sourceTop + static_cast<int>(static_cast<int64_t>(jj) * t.sh / t.height);
                 if (sy < 0 || sy >= inHeight) continue;
             }
-            uint32_t* row = pixels.data() + static_cast<size_t>(py) * out.Width();
-            const uint32_t* sourceRow = withSource ? in + static_cast<size_t>(sy) * inWidth : nullptr;
-            if (straight) {
-                // Same size, plain copy: the part of the row whose source lies on its surface.
-                int sxFirst = t.sx + source.origin.x + (d.left - left);
-                int from = d.left, to = d.right;
-                if (sxFirst < 0) from -= sxFirst, sxFirst = 0;
-                if (sxFirst + (to - from) > inWidth) to = from + (inWidth - sxFirst);
-                if (to <= from) continue;
-                std::memcpy(row + from, sourceRow + sxFirst, static_cast<size_t>(to - from) * sizeof(uint32_t));
-                if (source.screen) sourceRead += static_cast<uint64_t>(to - from);
-                written += static_cast<uint64_t>(to - from);
-                continue;
-            }
-            const int* rowColumns = columns + (d.left - left);
-            if (colourCopy && t.transparent) {
-                const uint32_t key = *t.transparent;
-                uint64_t read = 0;
-                for (int px = d.left; px < d.right; ++px) {
-                    int sx = rowColumns[px - d.left];
-                    if (sx < 0) continue;
-                    uint32_t v = sourceRow[sx];
-                    ++read;
-                    if (v == key) continue;
-                    row[px] = v & 0xFFFFFF;
-                    ++written;
-                }
-                if (source.screen) sourceRead += read;
-                continue;
-            }
+            const uint32_t* sourceRow = in + static_cast<size_t>(sy) * inWidth;
             if (colourCopy) {
-                uint64_t copied = 0;
-                for (int px = d.left; px < d.right; ++px) {
-                    int sx = rowColumns[px - d.left];
-                    if (sx < 0) continue;
-                    row[px] = sourceRow[sx] & 0xFFFFFF;
-                    ++copied;
+                uint64_t rowWritten = 0;
+                if (columns) {
+                    rowWritten = t.transparent ? CopyMappedKeyed(row, sourceRow, columns + i0, n, *t.transparent)
+                                               : CopyMapped(row, sourceRow, columns + i0, n);
+                } else {
+                    const uint32_t* from = sourceRow + sourceLeft + static_cast<ptrdiff_t>(i0) * step;
+                    rowWritten = t.transparent ? CopySteppedKeyed(row, from, step, n, *t.transparent)
+                                               : CopyStepped(row, from, step, n);
                 }
-                if (source.screen) sourceRead += copied;
-                written += copied;
+                sourceRead += static_cast<uint64_t>(n);
+                written += rowWritten;
                 continue;
             }
-            for (int px = d.left; px < d.right; ++px) {
-                uint32_t s = 0;
-                if (withSource) {
-                    int sx = rowColumns[px - d.left];
-                    if (sx < 0) continue;
-                    s = sourceRow[sx];
-                    if (source.screen) ++sourceRead;
-                    if (t.transparent && s == *t.transparent) continue;
-                }
+            for (int px = 0; px < n; ++px) {
+                int i = i0 + px;
+                uint32_t s = sourceRow[columns ? columns[i] : sourceLeft + i * step];
+                ++sourceRead;
+                if (t.transparent && s == *t.transparent) continue;
                 uint32_t dv = 0;
                 if (readsDst) {
                     dv = row[px];

@@ -2,13 +2,60 @@
 // coordinates. Drawing touches a pixel only when one of the rectangles holds it.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "ce/base.h"
 
 namespace ce {
 
-using Region = std::vector<RECT>;
+// The few rectangles of a common region (a whole screen, a window less a child or two) stay
+// in place; only a region cut into more pieces takes heap memory.
+class Region {
+public:
+    Region() = default;
+    explicit Region(const RECT& r) { push_back(r); }
+
+    const RECT* begin() const { return spilled() ? heap_.data() : inline_.data(); }
+    const RECT* end() const { return begin() + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const RECT& operator[](size_t i) const { return begin()[i]; }
+
+    void clear() {
+        size_ = 0;
+        heap_.clear();
+    }
+    void push_back(const RECT& r) {
+        if (size_ < kInline) {
+            inline_[size_++] = r;
+            return;
+        }
+        if (size_ == kInline) heap_.assign(inline_.begin(), inline_.end());
+        heap_.push_back(r);
+        ++size_;
+    }
+    void swap(Region& other) noexcept {
+        std::swap(inline_, other.inline_);
+        std::swap(size_, other.size_);
+        heap_.swap(other.heap_);
+    }
+    friend bool operator==(const Region& a, const Region& b) {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+                   return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+               });
+    }
+
+private:
+    static constexpr size_t kInline = 6;
+    bool spilled() const { return size_ > kInline; }
+
+    std::array<RECT, kInline> inline_{};
+    size_t size_ = 0;
+    std::vector<RECT> heap_;  // every rectangle, once there are more than kInline
+};
 
 RECT Intersection(const RECT& a, const RECT& b);  // empty (all zero) when they do not meet
 bool IsEmptyRect(const RECT& r);

@@ -2,6 +2,7 @@
 // shell derives from it (taskbar, caption, scroll bars), doubled on a VGA-class screen.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ce {
@@ -10,10 +11,20 @@ class Display {
 public:
     Display(int naturalWidth, int naturalHeight)
         : naturalWidth_(naturalWidth), naturalHeight_(naturalHeight) {}
+    Display(const Display& other)
+        : naturalWidth_(other.naturalWidth_),
+          naturalHeight_(other.naturalHeight_),
+          orientation_(other.Orientation()) {}
+    Display& operator=(const Display& other) {
+        naturalWidth_ = other.naturalWidth_;
+        naturalHeight_ = other.naturalHeight_;
+        SetOrientation(other.Orientation());
+        return *this;
+    }
 
     int Width() const { return Rotated() ? naturalHeight_ : naturalWidth_; }
     int Height() const { return Rotated() ? naturalWidth_ : naturalHeight_; }
-    uint32_t Orientation() const { return orientation_; }
+    uint32_t Orientation() const { return orientation_.load(std::memory_order_relaxed); }
     // 2 when the short side has 480 pixels or more (the VGA devices), 1 otherwise.
     int Scale() const {
         return (naturalWidth_ < naturalHeight_ ? naturalWidth_ : naturalHeight_) >= 480 ? 2 : 1;
@@ -23,14 +34,18 @@ public:
 
     static bool IsValidOrientation(uint32_t o) { return o == 0 || o == 1 || o == 2 || o == 4; }
     // The caller checked the value.
-    void SetOrientation(uint32_t o) { orientation_ = o; }
+    void SetOrientation(uint32_t o) { orientation_.store(o, std::memory_order_relaxed); }
 
 private:
-    bool Rotated() const { return orientation_ == 1 || orientation_ == 4; }  // DMDO_90, DMDO_270
+    bool Rotated() const {
+        uint32_t o = Orientation();
+        return o == 1 || o == 4;
+    }  // DMDO_90, DMDO_270
 
     int naturalWidth_;
     int naturalHeight_;
-    uint32_t orientation_ = 0;
+    // Changed under the kernel lock; the screen's contexts read the size without it.
+    std::atomic<uint32_t> orientation_{0};
 };
 
 }  // namespace ce

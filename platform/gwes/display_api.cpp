@@ -112,7 +112,7 @@ int GetSystemMetrics(int index) {
             return 43 * s;
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK:
-            return 4 * s;
+            return kDoubleTapSide * s;
         case SM_CMONITORS:
             return 1;
         case SM_MOUSEPRESENT:

@@ -78,6 +78,54 @@ WCHAR CharacterOf(int vk, bool shift, bool caps, bool control) {
 
 }  // namespace
 
+namespace ce {
+
+namespace {
+
+// With the lock held: the window that key presses go to now.
+std::shared_ptr<Window> KeyTarget(WindowSystem& ws) {
+    auto fg = ws.Find(ws.foreground);
+    if (!fg) return nullptr;
+    auto q = ws.QueueIfAny(fg->threadId);
+    auto target = q && q->focus ? ws.Find(q->focus) : nullptr;
+    return target ? target : fg;
+}
+
+bool IsNumberPad(int vk) {
+    return vk >= VK_NUMPAD0 && vk <= VK_DIVIDE;
+}
+
+}  // namespace
+
+bool KeyForCharacter(char16_t c, int* vk, bool* shift) {
+    // The main block before the number pad, and a plain key before a shifted one.
+    for (bool pad : {false, true})
+        for (bool shifted : {false, true})
+            for (int k = 1; k < 256; ++k) {
+                if (IsNumberPad(k) != pad || CharacterOf(k, shifted, false, false) != c) continue;
+                *vk = k;
+                *shift = shifted;
+                return true;
+            }
+    return false;
+}
+
+bool PostCharacter(char16_t c) {
+    auto& ws = Gwes();
+    uint32_t hwnd = 0;
+    {
+        auto lock = ws.Lock();
+        auto target = KeyTarget(ws);
+        if (!target) return false;
+        hwnd = target->handle;
+        ws.PostInput(*target, WM_CHAR, c, 1, ws.stylus.pos);
+    }
+    ws.Dev().TraceLog().Record("character", {{"code", static_cast<int>(c)}, {"hwnd", hwnd}});
+    return true;
+}
+
+}  // namespace ce
+
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR) {
     auto& ws = Gwes();
     Device& device = ws.Dev();
@@ -89,11 +137,8 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR) {
     }
     auto lock = ws.Lock();
     bool wasDown = ws.keys.Apply(vk, up);
-    auto fg = ws.Find(ws.foreground);
-    if (!fg) return;
-    auto q = ws.QueueIfAny(fg->threadId);
-    auto target = q && q->focus ? ws.Find(q->focus) : nullptr;
-    if (!target) target = fg;
+    auto target = KeyTarget(ws);
+    if (!target) return;
     LPARAM lParam = 1 | (static_cast<LPARAM>(scan) << 16);
     if (flags & KEYEVENTF_EXTENDEDKEY) lParam |= 1 << 24;
     if (wasDown || up) lParam |= 1 << 30;

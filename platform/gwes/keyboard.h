@@ -17,4 +17,12 @@ struct KeyState {
     short Get(int vk) const;  // high bit down, low bit toggled
 };
 
+// The key of the device's keyboard (its US layout) that types `c`, and whether Shift goes with
+// it; false for a character that no key types.
+bool KeyForCharacter(char16_t c, int* vk, bool* shift);
+// A character as the input panel sends it, with no key behind it: WM_CHAR to the focused window
+// of the foreground window's thread (the foreground window itself when nothing has the focus).
+// False when no window is in front.
+bool PostCharacter(char16_t c);
+
 }  // namespace ce

@@ -81,7 +81,30 @@ void CheckHold(WindowSystem& ws) {
                                            {"class", w->cls->name}});
 }
 
+// With the lock held: WM_LBUTTONDBLCLK when this down completes a double tap on `target`,
+// else WM_LBUTTONDOWN (and the down is remembered as a possible first tap).
+UINT DownMessage(WindowSystem& ws, uint32_t target, uint64_t now) {
+    TouchPanel& s = ws.stylus;
+    auto w = ws.Find(target);
+    bool wants = w && w->cls && (w->cls->info.style & CS_DBLCLKS);
+    int half = kDoubleTapSide * ws.Scale() / 2;
+    bool second = wants && s.firstTapTarget == target && now - s.firstTapTime <= kDoubleTapMs &&
+                  std::abs(s.pos.x - s.firstTapPos.x) <= half && std::abs(s.pos.y - s.firstTapPos.y) <= half;
+    if (second) {
+        s.firstTapTarget = 0;
+        return WM_LBUTTONDBLCLK;
+    }
+    s.firstTapTarget = target;
+    s.firstTapTime = now;
+    s.firstTapPos = s.pos;
+    return WM_LBUTTONDOWN;
+}
+
 }  // namespace
+
+UINT GetDoubleClickTime() {
+    return static_cast<UINT>(kDoubleTapMs);
+}
 
 // Coordinates: with MOUSEEVENTF_ABSOLUTE, dx and dy are 0..65535 across the screen and set the
 // stylus position (with or without MOUSEEVENTF_MOVE); without it, MOUSEEVENTF_MOVE moves the
@@ -127,7 +150,7 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
             s.strayed = false;
             s.held = false;
             if (target) {
-                PostMouse(ws, target, WM_LBUTTONDOWN, ButtonState(ws));
+                PostMouse(ws, target, DownMessage(ws, target, s.downTime), ButtonState(ws));
                 if (!s.capture) activate = target;
             }
         }

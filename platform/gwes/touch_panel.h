@@ -13,6 +13,12 @@ namespace ce {
 inline constexpr int kHoldTolerance = 5;
 inline constexpr uint64_t kHoldMs = 800;
 
+// A second down on the same window of a class with CS_DBLCLKS, at most kDoubleTapMs after the
+// first and within the SM_CXDOUBLECLK × SM_CYDOUBLECLK rectangle centred on it, is a double
+// tap: WM_LBUTTONDBLCLK takes the place of its WM_LBUTTONDOWN. A third down starts afresh.
+inline constexpr uint64_t kDoubleTapMs = 500;
+inline constexpr int kDoubleTapSide = 4;  // pixels, doubled on a VGA screen
+
 // Guarded by the kernel lock.
 struct TouchPanel {
     POINT pos{};            // screen pixels
@@ -25,6 +31,10 @@ struct TouchPanel {
     bool rightDown = false;
     bool middleDown = false;
     uint32_t capture = 0;  // SetCapture's window
+    // The down that a next one may make a double tap of (target 0: none).
+    uint32_t firstTapTarget = 0;
+    uint64_t firstTapTime = 0;
+    POINT firstTapPos{};
 };
 
 // Screen pixel for a normalised absolute coordinate (0..65535): floor(v × size / 65536),

@@ -43,6 +43,7 @@ public:
     uint32_t processId = 0;
     bool gestures = false;  // takes part in tap-and-hold (class style or asked at run time)
     bool followsOwner = false;  // a top-level window that shows, hides and stays just in front with its owner
+    uint32_t shellHides = 0;  // SHFullScreen: the SHFS_HIDE* parts of the shell hidden while it is in front
     bool tapThrough = false;  // a child that taps pass through to what lies beneath (group boxes, labels)
     bool invalid = false;   // needs WM_PAINT
     bool erase = false;

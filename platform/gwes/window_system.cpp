@@ -494,7 +494,8 @@ void WindowSystem::Activate(uint32_t hwnd) {
                 }
             }
         if (arriving && arriving->thread) QueueOf(*arriving->thread)->active = hwnd;
-        if (auto watcher = Find(foregroundWatcher)) Invalidate(*watcher, nullptr, false);
+        if (auto watcher = Find(foregroundWatcher); watcher && watcher->thread)
+            Post(*QueueOf(*watcher->thread), MakeMsg(watcher->handle, kForegroundChanged, 0, 0, stylus.pos));
     }
     if (hwnd) TraceWindow(hwnd, "foreground");
     if (old) Notify(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(hwnd));

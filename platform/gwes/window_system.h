@@ -34,6 +34,10 @@ inline constexpr std::string_view kWindowCreate = "window.create";  // CreateWin
 
 using KernelLock = std::unique_lock<std::mutex>;
 
+// Posted to the foreground watcher (the shell's taskbar) when the foreground window changes,
+// or the foreground window asks for other parts of the shell (SHFullScreen).
+inline constexpr UINT kForegroundChanged = WM_USER + 0x2FF;
+
 class WindowSystem {
 public:
     explicit WindowSystem(Device& device);
@@ -150,7 +154,7 @@ public:
     uint32_t desktop = 0;
     uint32_t foreground = 0;
     size_t invalidWindows = 0;  // windows that need WM_PAINT: none, and no queue looks for one
-    uint32_t foregroundWatcher = 0;  // a shell window that repaints when the foreground changes
+    uint32_t foregroundWatcher = 0;  // a shell window told when the foreground changes (kForegroundChanged)
     Display display;
     TouchPanel stylus;
     KeyState keys;                                      // as they are now

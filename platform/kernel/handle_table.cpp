@@ -1,66 +1,128 @@
 #include "platform/kernel/handle_table.h"
 
-#include <vector>
+#include <bit>
+#include <mutex>
 
 namespace ce {
 
+namespace {
+constexpr size_t kFirstSize = 512;
+}
+
+HandleTable::HandleTable()
+    : slots_(kFirstSize), shift_(32 - std::countr_zero(kFirstSize)), pool_(std::make_shared<ObjectPool>()) {}
+
+HandleTable::~HandleTable() {
+    // Objects may hold handles of others (a context its bitmap): release them outside the table.
+    std::vector<Slot> slots;
+    {
+        std::lock_guard lock(mutex_);
+        slots.swap(slots_);
+        count_ = 0;
+    }
+}
+
+size_t HandleTable::Locate(uint32_t value) const {
+    if (value == 0) return slots_.size();
+    for (size_t at = Home(value);; at = Next(at)) {
+        const Slot& slot = slots_[at];
+        if (slot.value == value) return at;
+        if (slot.value == 0) return slots_.size();
+    }
+}
+
+void HandleTable::Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    shift_ -= 1;
+    for (Slot& slot : old) {
+        if (!slot.value) continue;
+        size_t at = Home(slot.value);
+        while (slots_[at].value) at = Next(at);
+        slots_[at] = std::move(slot);
+    }
+}
+
 uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess) {
+    HandleKind kind = object ? object->Tag() : HandleKind::Other;
     std::lock_guard lock(mutex_);
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
     uint32_t value = next_;
-    next_ += 4;
-    entries_[value] = Entry{std::move(object), ownerProcess};
+    // After four billion handles the values come round: skip any still open.
+    do {
+        value = next_;
+        next_ += 4;
+    } while (value == 0 || Locate(value) != slots_.size());
+    size_t at = Home(value);
+    while (slots_[at].value) at = Next(at);
+    slots_[at] = Slot{value, ownerProcess, kind, std::move(object)};
+    ++count_;
     return value;
 }
 
-std::shared_ptr<KernelObject> HandleTable::Lookup(uint32_t value) const {
+HandleTable::Found HandleTable::Find(uint32_t value) const {
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(value);
-    return it == entries_.end() ? nullptr : it->second.object;
+    size_t at = Locate(value);
+    if (at == slots_.size()) return {};
+    return Found{slots_[at].object, slots_[at].kind};
+}
+
+std::shared_ptr<KernelObject> HandleTable::Erase(size_t at) {
+    std::shared_ptr<KernelObject> released = std::move(slots_[at].object);
+    slots_[at] = Slot{};
+    --count_;
+    // Backward shift: an entry further on may move into the gap when its home is not
+    // between the gap and where it lies.
+    size_t gap = at;
+    for (size_t i = Next(gap); slots_[i].value; i = Next(i)) {
+        size_t home = Home(slots_[i].value);
+        bool stays = gap <= i ? (gap < home && home <= i) : (gap < home || home <= i);
+        if (stays) continue;
+        slots_[gap] = std::move(slots_[i]);
+        slots_[i] = Slot{};
+        gap = i;
+    }
+    return released;
 }
 
 bool HandleTable::Close(uint32_t value) {
     std::shared_ptr<KernelObject> released;  // destroyed outside the lock
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(value);
-    if (it == entries_.end()) return false;
-    released = std::move(it->second.object);
-    entries_.erase(it);
+    size_t at = Locate(value);
+    if (at == slots_.size()) return false;
+    released = Erase(at);
     return true;
 }
 
 void HandleTable::CloseOwnedBy(uint32_t process) {
     std::vector<std::shared_ptr<KernelObject>> released;
     std::lock_guard lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.owner == process) {
-            released.push_back(std::move(it->second.object));
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::vector<uint32_t> owned;
+    for (const Slot& slot : slots_)
+        if (slot.value && slot.owner == process) owned.push_back(slot.value);
+    for (uint32_t value : owned) released.push_back(Erase(Locate(value)));
 }
 
 size_t HandleTable::Count() const {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return count_;
 }
 
 size_t HandleTable::CountOfKind(std::string_view kind) const {
     std::lock_guard lock(mutex_);
     size_t n = 0;
-    for (const auto& [value, entry] : entries_)
-        if (entry.object && kind == entry.object->Kind()) ++n;
+    for (const Slot& slot : slots_)
+        if (slot.value && slot.object && kind == slot.object->Kind()) ++n;
     return n;
 }
 
 size_t HandleTable::CountOwnedBy(uint32_t process, std::initializer_list<std::string_view> kinds) const {
     std::lock_guard lock(mutex_);
     size_t n = 0;
-    for (const auto& [value, entry] : entries_) {
-        if (!entry.object || entry.owner != process) continue;
+    for (const Slot& slot : slots_) {
+        if (!slot.value || !slot.object || slot.owner != process) continue;
         for (std::string_view kind : kinds)
-            if (kind == entry.object->Kind()) ++n;
+            if (kind == slot.object->Kind()) ++n;
     }
     return n;
 }

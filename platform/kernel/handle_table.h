@@ -2,31 +2,78 @@
 // GDI objects and open registry keys.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/kernel/light_mutex.h"
+#include "platform/kernel/object_pool.h"
 
 namespace ce {
+
+// The type of the object behind a handle, for the kinds looked up on every drawing call:
+// checking it replaces a cast. Every other object is Other and found by casting.
+enum class HandleKind : uint8_t { Other, DeviceContext, Bitmap, Brush, Pen, Font };
 
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
     virtual const char* Kind() const = 0;
+    virtual HandleKind Tag() const { return HandleKind::Other; }
 };
+
+// A class whose objects all carry its own tag (its subclasses report it too), declared by
+// `static constexpr HandleKind kHandleKind` and `using HandleKindOwner = <the class>`.
+template <class T>
+concept TaggedObject = requires {
+    { T::kHandleKind } -> std::convertible_to<HandleKind>;
+    typename T::HandleKindOwner;
+} && std::is_same_v<typename T::HandleKindOwner, T>;
 
 class HandleTable {
 public:
+    HandleTable();
+    ~HandleTable();
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+
     // Handle values are multiples of four, so the low bits stay free for flags
-    // (a window handle with its lowest bit set means "with its owned windows").
+    // (a window handle with its lowest bit set means "with its owned windows"). Values are
+    // handed out in order and never again, so a stale handle finds nothing.
     uint32_t Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess = 0);
-    std::shared_ptr<KernelObject> Lookup(uint32_t value) const;
+
+    struct Found {
+        std::shared_ptr<KernelObject> object;
+        HandleKind kind = HandleKind::Other;
+        explicit operator bool() const { return object != nullptr; }
+    };
+    Found Find(uint32_t value) const;
+    std::shared_ptr<KernelObject> Lookup(uint32_t value) const { return Find(value).object; }
     template <class T>
     std::shared_ptr<T> Get(uint32_t value) const {
-        return std::dynamic_pointer_cast<T>(Lookup(value));
+        return As<T>(Find(value));
     }
+    template <class T>
+    static std::shared_ptr<T> As(Found found) {
+        if constexpr (TaggedObject<T>) {
+            if (found.kind != T::kHandleKind) return nullptr;
+            return std::static_pointer_cast<T>(std::move(found.object));
+        } else {
+            return std::dynamic_pointer_cast<T>(std::move(found.object));
+        }
+    }
+
+    // A new object in recycled storage, for objects made and deleted all the time.
+    template <class T, class... Args>
+    std::shared_ptr<T> Make(Args&&... args) {
+        return std::allocate_shared<T>(PoolAllocator<T>(pool_), std::forward<Args>(args)...);
+    }
+
     bool Close(uint32_t value);
     // Closes every handle a process still holds when it exits.
     void CloseOwnedBy(uint32_t process);
@@ -37,13 +84,27 @@ public:
     size_t CountOwnedBy(uint32_t process, std::initializer_list<std::string_view> kinds) const;
 
 private:
-    struct Entry {
-        std::shared_ptr<KernelObject> object;
+    // Open addressing over a power-of-two array, at most half full; 0 marks a free slot.
+    struct Slot {
+        uint32_t value = 0;
         uint32_t owner = 0;
+        HandleKind kind = HandleKind::Other;
+        std::shared_ptr<KernelObject> object;
     };
-    mutable std::mutex mutex_;
-    std::map<uint32_t, Entry> entries_;
+    size_t Home(uint32_t value) const { return ((value >> 2) * 0x9E3779B1u) >> shift_; }
+    size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
+    // The slot holding `value`, or the size of the table when none does.
+    size_t Locate(uint32_t value) const;
+    // Empties a slot and moves later entries of its run back, so no probe ever stops short.
+    std::shared_ptr<KernelObject> Erase(size_t at);
+    void Grow();
+
+    mutable LightMutex mutex_;
+    std::vector<Slot> slots_;
+    unsigned shift_ = 0;  // 32 less the table's size in bits
+    size_t count_ = 0;
     uint32_t next_ = 0x1000;
+    std::shared_ptr<ObjectPool> pool_;
 };
 
 }  // namespace ce

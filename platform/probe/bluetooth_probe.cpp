@@ -175,6 +175,10 @@ uint64_t MoveAtRate(At at, int dx, int dy, uint32_t durationMs, uint32_t reports
     return timed.back().first;
 }
 
+uint64_t SendNow(uint32_t wParam, uint32_t lParam) {
+    return Bt().Mouse().ScheduleNow({wParam, lParam});
+}
+
 void ClearSchedule() {
     Bt().Mouse().ClearSchedule();
 }

@@ -88,6 +88,8 @@ uint64_t Raw(At at, uint32_t wParam, uint32_t lParam);
 // A motion of (dx, dy) in all, spread evenly over `durationMs` at `reportsPerSecond`
 // (at most 125): max(1, duration × rate / 1000) reports, the i-th at start + i × 1000 / rate.
 uint64_t MoveAtRate(At at, int dx, int dy, uint32_t durationMs, uint32_t reportsPerSecond = 125);
+// A report that leaves at once, whatever the clock reads by then; its device time.
+uint64_t SendNow(uint32_t wParam, uint32_t lParam);
 void ClearSchedule();
 size_t PendingReports();
 

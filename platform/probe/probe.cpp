@@ -72,6 +72,7 @@ LiveObjects LiveObjectsOf(uint32_t processId) {
     live.gdiObjects = GdiObjectCount(processId);
     live.icons = handles.CountOwnedBy(processId, {"icon"});
     live.menus = handles.CountOwnedBy(processId, {"menu"});
+    live.imageLists = handles.CountOwnedBy(processId, {"image list"});
     return live;
 }
 

@@ -32,12 +32,13 @@ int64_t WaitForExit(uint32_t processId, uint64_t limitMs);
 bool IsRunning(uint32_t processId);
 
 // What a process holds now, for leak checks: its windows, its GDI objects (bitmaps, brushes,
-// pens, fonts, device contexts), its icons and its menus.
+// pens, fonts, device contexts), its icons, its menus and its image lists.
 struct LiveObjects {
     size_t windows = 0;
     size_t gdiObjects = 0;
     size_t icons = 0;
     size_t menus = 0;
+    size_t imageLists = 0;
 };
 LiveObjects LiveObjectsOf(uint32_t processId);
 

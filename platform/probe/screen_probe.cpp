@@ -7,6 +7,7 @@
 #include "ce/gdi.h"
 #include "platform/gdi/color.h"
 #include "platform/gdi/region.h"
+#include "platform/gdi/screen_cursor.h"
 #include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 
@@ -35,6 +36,7 @@ std::vector<uint32_t> Grab(RECT& area) {
     out.reserve(static_cast<size_t>(area.right - area.left) * (area.bottom - area.top));
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) out.push_back(fb.At(x, y));
+    g.Cursor().Compose(area, size.cx, size.cy, out);  // the panel shows the cursor on top
     return out;
 }
 

@@ -233,6 +233,11 @@ std::optional<TraceEvent> TraceEvent::FromJson(std::string_view line) {
     return e;
 }
 
+size_t Trace::Count() const {
+    std::lock_guard lock(mutex_);
+    return events_.size();
+}
+
 std::vector<TraceEvent> Trace::Events() const {
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;

@@ -60,6 +60,7 @@ public:
     }
     void Record(std::string_view event, std::span<const TraceField> fields);
     std::vector<TraceEvent> Events() const;
+    size_t Count() const;  // the events it holds
     // Throws std::invalid_argument for a name the schema does not know.
     std::vector<TraceEvent> EventsNamed(std::string_view event) const;
     std::string ToJsonLines() const;

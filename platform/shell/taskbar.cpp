@@ -3,9 +3,12 @@
 // thread; programs reach it by messages (Shell_NotifyIcon, the probe).
 #include "platform/shell/taskbar.h"
 
+#include <aygshell.h>
+
 #include <cstdio>
 #include <vector>
 
+#include "platform/shell/full_screen.h"
 #include "platform/shell/shell_look.h"
 #include "platform/shell/start_menu.h"
 #include "platform/gwes/window_system.h"
@@ -20,6 +23,7 @@ struct TaskbarState {
     bool pressed = false;  // the stylus went down on an icon: its UP goes to the same owner
     NotifyIcon pressedIcon;
     HWND okPressed{};  // the stylus went down on the ok button of this window
+    bool startHidden = false;  // the foreground window asked for no Start icon
 };
 
 // The foreground window when it asks for an ok button in the title bar.
@@ -59,7 +63,7 @@ void Paint(HWND bar, TaskbarState& state) {
         DeleteObject(lit);
     }
     HFONT bold = MakeShellFont(12, true);
-    DrawShellText(dc, u"Start", start, DT_CENTER | DT_VCENTER, RGB(0xFF, 0xFF, 0xFF), bold);
+    if (!state.startHidden) DrawShellText(dc, u"Start", start, DT_CENTER | DT_VCENTER, RGB(0xFF, 0xFF, 0xFF), bold);
 
     bool ok = OkButtonOwner() != nullptr;
     int right = IconsRight(client.right, s, ok);
@@ -84,6 +88,22 @@ void Paint(HWND bar, TaskbarState& state) {
     EndPaint(bar, &ps);
 }
 
+// The bar is hidden while the foreground window wants the whole screen, and back when another
+// window comes forward; the Start icon likewise.
+void FollowForeground(HWND bar, TaskbarState& state) {
+    DWORD hides = ShellPartsHiddenByForeground();
+    bool hide = (hides & SHFS_HIDETASKBAR) != 0;
+    state.startHidden = (hides & SHFS_HIDESTARTICON) != 0;
+    if ((hide || state.startHidden) && state.menu && IsWindow(state.menu)) DestroyWindow(state.menu);
+    if (hide || state.startHidden) state.menu = HWND();
+    bool visible = IsWindowVisible(bar) != FALSE;
+    if (hide && visible)
+        ShowWindow(bar, SW_HIDE);
+    else if (!hide && !visible)
+        SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(bar, nullptr, FALSE);
+}
+
 void PostCallback(const NotifyIcon& icon, UINT stylusMessage) {
     if (icon.callbackMessage)
         PostMessageW(HWND(icon.owner), icon.callbackMessage, icon.id, static_cast<LPARAM>(stylusMessage));
@@ -94,6 +114,7 @@ void OnStylusDown(HWND bar, TaskbarState& state, POINT p) {
     RECT client{};
     GetClientRect(bar, &client);
     if (p.x < kStartWidth * s) {
+        if (state.startHidden) return;
         if (state.menu && IsWindow(state.menu)) {
             DestroyWindow(state.menu);
             state.menu = HWND();
@@ -191,6 +212,9 @@ LRESULT CALLBACK TaskbarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
             }
             return TRUE;
         }
+        case kForegroundChanged:
+            FollowForeground(bar, *state);
+            return 0;
         case WM_CLOSE:
             return 0;  // the bar stays
         case WM_NCDESTROY:

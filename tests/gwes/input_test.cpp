@@ -400,3 +400,66 @@ TEST_F(InputTest, ThePowerKeySuspendsTheDeviceAndReachesNoProgram) {
 }
 
 }  // namespace
+
+// Double taps: the second down on a window whose class has CS_DBLCLKS, soon enough and near
+// enough to the first, comes as WM_LBUTTONDBLCLK.
+class DoubleTapTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        WNDCLASSW wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = gwes_test::LoggingProc;
+        wc.lpszClassName = u"DoubleTaps";
+        ASSERT_TRUE(RegisterClassW(&wc));
+    }
+    // Taps at each point, the downs `gapMs` apart; the button messages the window received.
+    Sequence Taps(HWND target, const std::vector<POINT>& points, uint64_t gapMs) {
+        Log().Clear();
+        for (POINT p : points) {
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, Abs(p.x, 240), Abs(p.y, 320),
+                        0, 0);
+            ce::probe::RunFor(10);
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, Abs(p.x, 240), Abs(p.y, 320), 0, 0);
+            ce::probe::RunFor(gapMs - 10);
+        }
+        Pump();
+        Sequence s;
+        for (UINT m : Log().Of(target))
+            if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_LBUTTONDBLCLK) s.push_back(m);
+        return s;
+    }
+};
+
+TEST_F(DoubleTapTest, ASecondDownSoonAndNearIsADoubleTapForClassesThatAsk) {
+    HWND dbl = CreateWindowExW(0, u"DoubleTaps", u"Doubles", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), 4);
+    const Sequence twice{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    const Sequence apart{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
+    struct Row {
+        uint64_t gap;
+        int dx, dy;
+        const Sequence& expected;
+    };
+    const Row rows[] = {
+        {200, 0, 0, twice}, {500, 0, 0, twice},  {510, 0, 0, apart}, {100, 2, -2, twice},
+        {100, 3, 0, apart}, {100, 0, -3, apart}, {2000, 0, 0, apart},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Taps(dbl, {{100, 100}, {100 + r.dx, 100 + r.dy}}, r.gap), r.expected)
+            << r.gap << " ms, " << r.dx << "," << r.dy;
+        ce::probe::RunFor(1000);  // the next row starts afresh
+    }
+    // A third tap starts a new pair.
+    EXPECT_EQ(Taps(dbl, {{100, 100}, {100, 100}, {100, 100}, {100, 100}}, 100),
+              (Sequence{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                        WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    DestroyWindow(dbl);
+    HWND plain = Make(WS_VISIBLE, u"Plain");
+    Pump();
+    ce::probe::RunFor(1000);
+    EXPECT_EQ(Taps(plain, {{100, 100}, {100, 100}}, 100), apart);
+}

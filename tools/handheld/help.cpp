@@ -7,6 +7,7 @@ const char* HelpText() {
        handheld run SCENARIO [--out DIR] [--image DIR] [--quiet]
        handheld check SCENARIO
        handheld schema
+       handheld live [SCENARIO] [--scale N] [--out DIR] [--image DIR] [--quiet]
        handheld --help
 
 The simulated Pocket PC handheld with Wanderpad installed, driven by a scenario.
@@ -18,6 +19,12 @@ The simulated Pocket PC handheld with Wanderpad installed, driven by a scenario.
                    2 when the scenario is malformed (nothing is run)
   check SCENARIO   only reads the scenario: exit 0 when it is well formed, else 2
   schema           prints the trace's events and their fields as a markdown table
+  live [SCENARIO]  the device in a window, on real time, for a person to drive: the
+                   scenario's lines up to its first mouse, stylus or key step set it up
+                   (without one the default device boots and TarnbitTray starts); closing
+                   the window writes the output as run does. Needs a display (DISPLAY or
+                   WAYLAND_DISPLAY), else exit 2. --scale N enlarges the screen N times
+                   (default 2)
 
 options:
   --out DIR        where the run's output goes (default: handheld-out): trace.jsonl, the
@@ -26,6 +33,21 @@ options:
   --image DIR      the default device to boot from (default: device-image beside the
                    runner's build folder): store/ with the device's files, registry.reg
   --quiet          print failures only
+
+keys of the live window:
+  mouse mode (the default): the computer's pointer is captured and is the Bluetooth mouse:
+                   its motion, left, middle and right buttons and wheel become the mouse's
+                   reports, at most 125 a second, motion between them added up
+  stylus mode:     a press, drag and release in the window touch the screen there
+  F10              switches between mouse mode and stylus mode
+  F11              releases the pointer (a click in the window captures it again)
+  F1..F6           the hardware buttons app1..app6      F7  the power key
+  arrows, Enter    the direction pad and its action key
+  Escape, Backspace, Tab, Delete, Home, End, PgUp, PgDn   those keys of the device
+  typed text       goes to the focused control as the device's keys type it
+  F8               the Bluetooth switch (on / off)     F9  the mouse switched on or off
+  F12              a screenshot: OUT/live-01.png, live-02.png ...
+  Ctrl+Q           closes the window, as its close button does
 
 A scenario is a text file, one command a line. '#' starts a comment (except in a colour
 #RRGGBB). Words are separated by blanks; "double quotes" keep blanks, anywhere in a word
@@ -86,6 +108,9 @@ after the boot:
            R"(left right up down return (enter, action) escape space tab back shift control
     menu home end prior next delete f1..f12 app1..app6 (the hardware buttons) ttalk
     tend off (the power key) a..z key0..key9, or a code (13, 0x0D)
+  type TEXT                      types the text into the focused control, key by key (Shift
+                                 for capitals and the like); a character no key types goes
+                                 as the input panel sends it (trace event `character`)
   answer BUTTON                  the next message box is answered with ok, cancel, yes, no,
                                  retry, abort or ignore
   screenshot NAME                the screen as OUT/NAME.png

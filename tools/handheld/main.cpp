@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/probe/trace_schema.h"
 #include "tools/handheld/help.h"
+#include "tools/handheld/live.h"
 #include "tools/handheld/runner.h"
 #include "tools/handheld/scenario.h"
 
@@ -28,7 +30,7 @@ fs::path RunnerFolder() {
 int Usage() {
     std::fputs(
         "usage: handheld demo | run SCENARIO [--out DIR] [--image DIR] [--quiet] | check SCENARIO | schema | "
-        "--help\n",
+        "live [SCENARIO] [--scale N] [--out DIR] [--image DIR] [--quiet] | --help\n",
         stderr);
     return kMalformed;
 }
@@ -39,6 +41,36 @@ fs::path DemoScenario() {
     if (fs::exists(HANDHELD_DEMO_SCENARIO)) return HANDHELD_DEMO_SCENARIO;
 #endif
     return RunnerFolder() / "demo.scn";
+}
+
+// handheld live [SCENARIO] [--scale N] [--out DIR] [--image DIR] [--quiet]
+int Live(int argc, char** argv) {
+    handheld::LiveOptions options;
+    options.out = "handheld-out";
+    options.image = RunnerFolder().parent_path() / "device-image";
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
+            options.out = argv[++i];
+        } else if (!std::strcmp(argv[i], "--image") && i + 1 < argc) {
+            options.image = argv[++i];
+        } else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
+            char* end = nullptr;
+            long scale = std::strtol(argv[++i], &end, 10);
+            if (*end || scale < 1 || scale > 8) {
+                std::fprintf(stderr, "handheld: --scale takes a whole number from 1 to 8, not '%s'\n", argv[i]);
+                return kMalformed;
+            }
+            options.scale = static_cast<int>(scale);
+        } else if (!std::strcmp(argv[i], "--quiet")) {
+            options.quiet = true;
+        } else if (argv[i][0] != '-' && options.scenario.empty()) {
+            options.scenario = argv[i];
+        } else {
+            std::fprintf(stderr, "handheld: unknown option '%s'\n", argv[i]);
+            return Usage();
+        }
+    }
+    return handheld::RunLive(options);
 }
 
 }  // namespace
@@ -55,6 +87,7 @@ int main(int argc, char** argv) {
         std::fputs(ce::TraceSchemaMarkdown().c_str(), stdout);
         return 0;
     }
+    if (command == "live") return Live(argc, argv);
     fs::path scenarioFile;
     int next = 2;
     if (command == "run" || command == "check") {

@@ -674,6 +674,16 @@ Action KeyLine(Words& w) {
                      {"tap", KeyActionLine<step::Key::Action::Tap>}});
 }
 
+Action TypeLine(Words& w) {
+    std::string text = w.Take("the text to type (in \"quotes\" when it holds blanks)");
+    if (text.empty()) Fail("there is no text to type");
+    step::Type t{Utf16(text)};
+    for (char16_t c : t.text)
+        if (c < 0x20 || c == 0x7F) Fail("the text to type holds a control character; use 'key tap' for such keys");
+    w.End();
+    return t;
+}
+
 Action WaitLine(Words& w) {
     step::Wait s{w.Duration("a duration")};
     w.End();
@@ -706,6 +716,7 @@ const Command kCommands[] = {
     {"file", FileLine},     {"boot", Plain<step::Boot>}, {"start", StartLine},
     {"radio", RadioLine},   {"fail", FailLine},          {"mouse", MouseLine},
     {"tap", TapLine},       {"drag", DragLine},          {"key", KeyLine},
+    {"type", TypeLine},
     {"wait", WaitLine},     {"answer", AnswerLine},      {"screenshot", ScreenshotLine},
     {"expect", ExpectLine},
 };

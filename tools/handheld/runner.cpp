@@ -10,6 +10,7 @@
 
 #include "platform/probe/bluetooth_probe.h"
 #include "platform/probe/device_session.h"
+#include "platform/probe/keyboard_probe.h"
 #include "platform/probe/probe.h"
 #include "platform/probe/storage_probe.h"
 #include "tools/handheld/device_folder.h"
@@ -100,6 +101,7 @@ RunResult Runner::Run() {
             break;
         }
     }
+    if (options_.takeOver && device_ && !result_.error) options_.takeOver(*device_);
     Finish();
     return result_;
 }
@@ -131,7 +133,7 @@ std::string Runner::Boot() {
     offline_.reset();  // the device opens the folder itself
     ce::probe::BootOptions boot;
     boot.folder = folder_;
-    boot.virtualClock = true;
+    boot.virtualClock = !options_.realTime;
     boot.screenWidth = width_;
     boot.screenHeight = height_;
     boot.traceListener = [this](const ce::TraceEvent& e) { trace_.Append(e); };
@@ -248,6 +250,23 @@ std::string Runner::Do(const step::Key& s) {
         if (!Settle()) return "the device did not come to rest";
     }
     if (s.action != Action::Press) keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+    return "";
+}
+
+// Each character goes in through the key that types it (with Shift when it needs it), or as
+// the input panel sends it when no key does; the device handles each before the next.
+std::string Runner::Do(const step::Type& s) {
+    for (char16_t c : s.text) {
+        if (auto key = ce::probe::KeyFor(c)) {
+            if (key->shift) keybd_event(VK_SHIFT, 0, 0, 0);
+            std::string why = Do(step::Key{key->vk, step::Key::Action::Tap});
+            if (!why.empty()) return why;
+            if (key->shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        } else if (!ce::probe::SendCharacter(c)) {
+            return "no window is in front to type into";
+        }
+        if (!Settle()) return "the device did not come to rest";
+    }
     return "";
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct RunOptions {
     std::filesystem::path out;    // trace.jsonl, screenshots, tarnbit.txt
     std::filesystem::path image;  // the default device: store/ and registry.reg
     bool quiet = false;           // only failures on stderr
+    bool realTime = false;        // the device clock runs on real time (a person watches)
+    // Runs on the device thread once every step is done, before the device shuts down and
+    // the output is written (the live window hands the device to a person there).
+    std::function<void(ce::probe::DeviceSession&)> takeOver;
 };
 
 struct RunResult {
@@ -79,6 +84,7 @@ private:
     std::string Do(const step::TapWindow& s);
     std::string Do(const step::Drag& s);
     std::string Do(const step::Key& s);
+    std::string Do(const step::Type& s);
     std::string Do(const step::Wait& s);
     std::string Do(const step::Answer& s);
     std::string Do(const step::Screenshot& s);

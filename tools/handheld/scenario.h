@@ -189,6 +189,10 @@ struct Key {
     int vk = 0;
     Action action = Action::Tap;
 };
+struct Type {
+    static constexpr Phase kPhase = Phase::AfterBoot;
+    std::u16string text;  // each character through its key, or as the input panel sends it
+};
 struct Wait {
     static constexpr Phase kPhase = Phase::AfterBoot;
     int64_t ms = 0;
@@ -252,7 +256,7 @@ using Action =
                  step::RegDelete, step::FilePut, step::FileRemove, step::Start, step::Radio, step::RadioFail,
                  step::Fail, step::MousePair, step::MouseUnpair, step::MouseConnect, step::MouseDisconnect,
                  step::MouseMove, step::MouseButton, step::MouseClick, step::MouseWheel, step::MouseRaw,
-                 step::Tap, step::TapWindow, step::Drag, step::Key, step::Wait, step::Answer, step::Screenshot,
+                 step::Tap, step::TapWindow, step::Drag, step::Key, step::Type, step::Wait, step::Answer, step::Screenshot,
                  step::ExpectEvent, step::ExpectNoEvent, step::ExpectEventCount, step::ExpectWindow,
                  step::ExpectProcess, step::ExpectFile, step::ExpectRegistry, step::ExpectPixel>;
 

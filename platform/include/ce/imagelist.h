@@ -36,4 +36,8 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // As ImageList_Add, the mask taken from the pixels of colour `maskColor` (transparent).
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
 BOOL ImageList_Remove(HIMAGELIST list, int index);  // -1 removes every image
+// ILD_NORMAL fills the transparent pixels with the list's background colour, or leaves them
+// when that is CLR_NONE (a masked list's default); ILD_TRANSPARENT always leaves them.
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF colour);  // the previous one
+COLORREF ImageList_GetBkColor(HIMAGELIST list);

@@ -102,6 +102,9 @@
 #define TVI_LAST (HTREEITEM(0xFFFF0002u))
 #define TVI_SORT (HTREEITEM(0xFFFF0003u))
 
+// A text the parent supplies when asked; this tree keeps such an item's text empty.
+#define LPSTR_TEXTCALLBACKW ((LPWSTR)(intptr_t)-1)
+
 typedef struct tagTVITEMW {
     UINT mask;
     HTREEITEM hItem;

@@ -1,0 +1,74 @@
+// What the live window's tests need of the host: a virtual X server of their own, programs
+// run against it (xdotool, xwd), the runner in the background, and the pictures they read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace live_test {
+
+// A program of this machine found on PATH; empty when there is none.
+std::string FindProgram(const std::string& name);
+
+// A program running in the background, its output in a file; ended when it goes out of scope.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          const std::filesystem::path& log);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // Its exit status once it has ended within `limit`; nothing when it still runs.
+    std::optional<int> WaitExit(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Xvfb on a display number it picks itself; stopped when it goes out of scope.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& Error() const { return error_; }  // "" once it runs
+    const std::string& Display() const { return display_; }
+    std::vector<std::string> Environment() const;
+    // Runs a program against this display to its end; its standard output, or nothing when
+    // it failed or did not end within `limit`.
+    std::optional<std::string> Run(const std::vector<std::string>& argv,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
+
+    // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    bool Close(const std::string& window) const;
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+// An X window dump (xwd's format: a big-endian header, the colour map, then the pixels) of a
+// true-colour window; nothing with `why` set for anything else.
+std::optional<Picture> ReadXwd(const std::string& bytes, std::string* why);
+std::optional<Picture> ReadPng(const std::filesystem::path& file);
+bool WritePng(const std::filesystem::path& file, const Picture& picture);
+
+}  // namespace live_test
