@@ -34,7 +34,7 @@ test-asan:
 # The threaded paths under ThreadSanitizer.
 test-tsan:
 	$(MAKE) build BUILD=build-tsan CMAKE_FLAGS="-DWANDERPAD_TSAN=ON -DWANDERPAD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L 'kernel|link|bluetooth|gwes|gdi|controlpanel|shell|ui|controls'
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L 'kernel|link|bluetooth|gwes|gdi|controlpanel|shell|ui|controls|live'
 
 # The fuzz harnesses built with clang and libFuzzer in their own folder, each run for
 # FUZZ_SECONDS (four at a time); `make test` only replays their kept inputs.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/controls/standard_classes.h"
 #include "platform/controls/tree_view.h"
@@ -37,7 +38,7 @@ void SetStateBit(Item* item, UINT bit, bool on) {
 
 }  // namespace
 
-NMTREEVIEWW Record(const TreeState&, UINT, UINT action, const Item* oldItem, const Item* newItem) {
+NMTREEVIEWW Record(UINT action, const Item* oldItem, const Item* newItem) {
     NMTREEVIEWW nm{};
     nm.action = action;
     nm.itemOld = Describe(oldItem);
@@ -66,7 +67,7 @@ bool Alive(HWND hwnd, const TreeState* state) {
 namespace {
 
 LRESULT NotifyTree(TreeState& state, UINT code, UINT action, const Item* oldItem, const Item* newItem) {
-    NMTREEVIEWW nm = Record(state, code, action, oldItem, newItem);
+    NMTREEVIEWW nm = Record(action, oldItem, newItem);
     return Notify(state, &nm.hdr, code);
 }
 
@@ -101,7 +102,8 @@ BOOL Expand(TreeState& state, Item* item, UINT code, bool byUser) {
     bool expanded = ItemModel::Expanded(*item);
     if (action == TVE_TOGGLE) action = expanded ? TVE_COLLAPSE : TVE_EXPAND;
     if (action != TVE_EXPAND && action != TVE_COLLAPSE) return FALSE;
-    if (action == TVE_EXPAND && expanded) return TRUE;
+    // The device answers whether anything changed: opening an open item changes nothing.
+    if (action == TVE_EXPAND && expanded) return FALSE;
     if (action == TVE_COLLAPSE && !expanded && !reset) return FALSE;
     bool notify = byUser || !(item->state & TVIS_EXPANDEDONCE);
     UINT told = action | (action == TVE_COLLAPSE && reset ? TVE_COLLAPSERESET : 0);
@@ -130,10 +132,12 @@ BOOL Expand(TreeState& state, Item* item, UINT code, bool byUser) {
     ClampTop(state);
     if (action == TVE_EXPAND && byUser) {
         // As many of the new rows come into view as fit, the item itself staying in view.
+        const Item* deepest = item;
+        while (ItemModel::Expanded(*deepest) && !deepest->children.empty()) deepest = deepest->children.back();
         int row = state.model.RowOf(item);
-        int last = row + static_cast<int>(state.model.Subtree(item).size()) - 1;
+        int last = state.model.RowOf(deepest);
         int shown = VisibleRows(state);
-        if (last >= state.top + shown) ScrollTo(state, std::min(row, last - shown + 1));
+        if (last >= Top(state) + shown) ScrollTo(state, std::min(row, last - shown + 1));
     }
     Redraw(state);
     if (notify) NotifyTree(state, TVN_ITEMEXPANDED, told, nullptr, item);
@@ -188,10 +192,10 @@ bool EnsureVisible(TreeState& state, Item* item) {
     int row = state.model.RowOf(item);
     if (row < 0) return false;
     int shown = std::max(1, VisibleRows(state));
-    int top = state.top;
+    int top = Top(state);
     if (row < top) top = row;
     if (row >= top + shown) top = row - shown + 1;
-    bool scrolled = top != state.top;
+    bool scrolled = top != Top(state);
     ScrollTo(state, top);
     return scrolled && !expanded;
 }
@@ -276,7 +280,7 @@ LRESULT OnGetNext(TreeState& state, WPARAM relation, HTREEITEM handle) {
             return out(state.dropHilite);
         case TVGN_FIRSTVISIBLE: {
             const auto& rows = state.model.Rows();
-            return state.top < static_cast<int>(rows.size()) ? out(rows[static_cast<size_t>(state.top)]) : 0;
+            return Top(state) < static_cast<int>(rows.size()) ? out(rows[static_cast<size_t>(Top(state))]) : 0;
         }
         case TVGN_CHILD:
             if (!handle || handle == TVI_ROOT) return out(state.model.FirstChild(nullptr));
@@ -329,7 +333,6 @@ LRESULT OnDelete(TreeState& state, HTREEITEM handle) {
     }
     DeleteSubtree(state, item);
     if (!Alive(hwnd, &state)) return TRUE;
-    ClampTop(state);
     Redraw(state);
     if (successor) Select(state, state.model.Find(HTREEITEM(successor)), TVC_UNKNOWN);
     return TRUE;
@@ -398,16 +401,16 @@ LRESULT OnVScroll(TreeState& state, WPARAM wParam) {
     int page = std::max(1, VisibleRows(state));
     switch (LOWORD(wParam)) {
         case SB_LINEUP:
-            ScrollTo(state, state.top - 1);
+            ScrollTo(state, Top(state) - 1);
             break;
         case SB_LINEDOWN:
-            ScrollTo(state, state.top + 1);
+            ScrollTo(state, Top(state) + 1);
             break;
         case SB_PAGEUP:
-            ScrollTo(state, state.top - page);
+            ScrollTo(state, Top(state) - page);
             break;
         case SB_PAGEDOWN:
-            ScrollTo(state, state.top + page);
+            ScrollTo(state, Top(state) + page);
             break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:

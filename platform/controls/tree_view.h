@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,11 +16,18 @@
 
 namespace ce::tree {
 
+struct Item;
+using Siblings = std::deque<Item*>;
+
 struct Item {
     uint32_t handle = 0;
     Item* parent = nullptr;  // null for a top-level item
-    std::vector<Item*> children;
-    size_t pos = 0;  // index among its parent's children
+    Siblings children;
+    // Its index among its siblings is `slot` less the parent's `base`: an insertion or deletion
+    // renumbers only the shorter side, so a list built from the end or emptied from the front
+    // costs the same for every child.
+    int64_t slot = 0;
+    int64_t base = 0;
     bool childrenSorted = true;  // the children are in text order (TVI_SORT may search them)
     std::u16string text;
     int image = 0;
@@ -52,8 +60,9 @@ public:
     // Text changed: keeps the parent's sorted flag true only while the order holds.
     void TextChanged(Item* item);
 
-    const std::vector<Item*>& TopLevel() const { return root_.children; }
-    const std::vector<Item*>& SiblingsOf(const Item* item) const;
+    const Siblings& TopLevel() const { return root_.children; }
+    const Siblings& SiblingsOf(const Item* item) const;
+    size_t IndexOf(const Item* item) const;
     Item* Next(const Item* item) const;
     Item* Previous(const Item* item) const;
     Item* FirstChild(const Item* item) const;  // null item: the first top-level item
@@ -69,7 +78,10 @@ public:
     void RowsChanged() { rowsDirty_ = true; }
 
 private:
-    void Renumber(std::vector<Item*>& siblings, size_t from);
+    Item* OwnerOf(const Item* item) { return item->parent ? item->parent : &root_; }
+    const Item* OwnerOf(const Item* item) const { return item->parent ? item->parent : &root_; }
+    void Place(Item* owner, size_t at, Item* item);
+    void Unplace(Item* owner, size_t at);
 
     Item root_;
     std::unordered_map<uint32_t, std::unique_ptr<Item>> items_;
@@ -87,7 +99,7 @@ struct TreeState {
     HIMAGELIST normal{};
     HIMAGELIST stateImages{};
     HFONT font{};  // WM_SETFONT's; null: the system's control font
-    int top = 0;   // the first row shown
+    int top = 0;   // the first row shown as last set; read it through Top(), which keeps it in range
     int indent = 0;
     mutable int rowHeight = 0;  // worked out again when the font or the image list changes (0)
     bool focused = false;
@@ -99,7 +111,7 @@ struct TreeState {
 // --- What the control does, with its notifications (tree_view.cpp) -------------------------
 
 // A notification's record as the parent sees it.
-NMTREEVIEWW Record(const TreeState& state, UINT code, UINT action, const Item* oldItem, const Item* newItem);
+NMTREEVIEWW Record(UINT action, const Item* oldItem, const Item* newItem);
 // WM_NOTIFY to the parent with the control's id; the parent's answer.
 LRESULT Notify(TreeState& state, NMHDR* header, UINT code);
 LRESULT NotifySimple(TreeState& state, UINT code);
@@ -120,6 +132,9 @@ int RowHeight(const TreeState& state);
 int VisibleRows(const TreeState& state);  // whole rows the window holds
 bool HasScrollBar(TreeState& state);
 void ClampTop(TreeState& state);
+// The first row shown, brought into range first (deletions leave that to whoever looks next,
+// so emptying a large item does not lay the rows out once per child).
+int Top(TreeState& state);
 
 struct ItemParts {
     RECT row;     // the whole row, across the window

@@ -25,13 +25,13 @@ bool ScrollBarTap(TreeState& state, POINT p) {
     if (!In(parts.bar, p)) return false;
     int page = std::max(1, VisibleRows(state));
     if (In(parts.up, p))
-        ScrollTo(state, state.top - 1);
+        ScrollTo(state, Top(state) - 1);
     else if (In(parts.down, p))
-        ScrollTo(state, state.top + 1);
+        ScrollTo(state, Top(state) + 1);
     else if (p.y < parts.thumb.top)
-        ScrollTo(state, state.top - page);
+        ScrollTo(state, Top(state) - page);
     else if (p.y >= parts.thumb.bottom)
-        ScrollTo(state, state.top + page);
+        ScrollTo(state, Top(state) + page);
     return true;
 }
 
@@ -46,7 +46,7 @@ void MoveCaret(TreeState& state, int delta) {
     const auto& rows = state.model.Rows();
     if (rows.empty()) return;
     int row = state.model.RowOf(state.caret);
-    int to = row < 0 ? state.top : std::clamp(row + delta, 0, static_cast<int>(rows.size()) - 1);
+    int to = row < 0 ? Top(state) : std::clamp(row + delta, 0, static_cast<int>(rows.size()) - 1);
     to = std::clamp(to, 0, static_cast<int>(rows.size()) - 1);
     Item* target = rows[static_cast<size_t>(to)];
     if (target != state.caret) Select(state, target, TVC_BYKEYBOARD);

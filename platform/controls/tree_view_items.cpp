@@ -36,17 +36,41 @@ Item* ItemModel::ParentFor(HTREEITEM handle, bool* ok) const {
     return item;
 }
 
-const std::vector<Item*>& ItemModel::SiblingsOf(const Item* item) const {
-    return item->parent ? item->parent->children : root_.children;
+const Siblings& ItemModel::SiblingsOf(const Item* item) const {
+    return OwnerOf(item)->children;
 }
 
-void ItemModel::Renumber(std::vector<Item*>& siblings, size_t from) {
-    for (size_t i = from; i < siblings.size(); ++i) siblings[i]->pos = i;
+size_t ItemModel::IndexOf(const Item* item) const {
+    return static_cast<size_t>(item->slot - OwnerOf(item)->base);
+}
+
+void ItemModel::Place(Item* owner, size_t at, Item* item) {
+    Siblings& siblings = owner->children;
+    size_t n = siblings.size();
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), item);
+    if (at < n - at) {
+        --owner->base;  // those before it move one down
+        for (size_t i = 0; i <= at; ++i) siblings[i]->slot = owner->base + static_cast<int64_t>(i);
+    } else {
+        for (size_t i = at; i <= n; ++i) siblings[i]->slot = owner->base + static_cast<int64_t>(i);
+    }
+}
+
+void ItemModel::Unplace(Item* owner, size_t at) {
+    Siblings& siblings = owner->children;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
+    size_t n = siblings.size();
+    if (at < n - at) {
+        ++owner->base;  // those before it move one up
+        for (size_t i = 0; i < at; ++i) siblings[i]->slot = owner->base + static_cast<int64_t>(i);
+    } else {
+        for (size_t i = at; i < n; ++i) siblings[i]->slot = owner->base + static_cast<int64_t>(i);
+    }
 }
 
 Item* ItemModel::Insert(Item* parent, HTREEITEM after, std::u16string text) {
     Item* owner = parent ? parent : &root_;
-    std::vector<Item*>& siblings = owner->children;
+    const Siblings& siblings = owner->children;
     size_t at = siblings.size();
     bool sorted = false;
     if (after == TVI_FIRST) {
@@ -67,7 +91,7 @@ Item* ItemModel::Insert(Item* parent, HTREEITEM after, std::u16string text) {
     } else {
         Item* sibling = Find(after);
         if (!sibling || sibling->parent != parent) return nullptr;
-        at = sibling->pos + 1;
+        at = IndexOf(sibling) + 1;
     }
     auto item = std::make_unique<Item>();
     item->handle = next_++;
@@ -75,18 +99,17 @@ Item* ItemModel::Insert(Item* parent, HTREEITEM after, std::u16string text) {
     item->text = std::move(text);
     Item* raw = item.get();
     items_.emplace(raw->handle, std::move(item));
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), raw);
-    Renumber(siblings, at);
+    Place(owner, at, raw);
     if (!sorted) TextChanged(raw);
     rowsDirty_ = true;
     return raw;
 }
 
 void ItemModel::TextChanged(Item* item) {
-    Item* owner = item->parent ? item->parent : &root_;
+    Item* owner = OwnerOf(item);
     if (!owner->childrenSorted) return;
-    const std::vector<Item*>& siblings = owner->children;
-    size_t i = item->pos;
+    const Siblings& siblings = owner->children;
+    size_t i = IndexOf(item);
     if (i > 0 && CompareNoCase(siblings[i - 1]->text, item->text) > 0) owner->childrenSorted = false;
     if (i + 1 < siblings.size() && CompareNoCase(item->text, siblings[i + 1]->text) > 0)
         owner->childrenSorted = false;
@@ -114,12 +137,9 @@ std::vector<Item*> ItemModel::Subtree(Item* item) const {
 }
 
 void ItemModel::Erase(Item* item) {
-    Item* owner = item->parent ? item->parent : &root_;
-    std::vector<Item*>& siblings = owner->children;
-    size_t at = item->pos;
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
-    Renumber(siblings, at);
-    if (siblings.empty()) owner->childrenSorted = true;
+    Item* owner = OwnerOf(item);
+    Unplace(owner, IndexOf(item));
+    if (owner->children.empty()) owner->childrenSorted = true;
     for (Item* row : rows_) row->row = -1;  // while every row is still there
     rows_.clear();
     for (Item* gone : Subtree(item)) items_.erase(gone->handle);
@@ -128,11 +148,13 @@ void ItemModel::Erase(Item* item) {
 
 Item* ItemModel::Next(const Item* item) const {
     const auto& siblings = SiblingsOf(item);
-    return item->pos + 1 < siblings.size() ? siblings[item->pos + 1] : nullptr;
+    size_t i = IndexOf(item);
+    return i + 1 < siblings.size() ? siblings[i + 1] : nullptr;
 }
 
 Item* ItemModel::Previous(const Item* item) const {
-    return item->pos > 0 ? SiblingsOf(item)[item->pos - 1] : nullptr;
+    size_t i = IndexOf(item);
+    return i > 0 ? SiblingsOf(item)[i - 1] : nullptr;
 }
 
 Item* ItemModel::FirstChild(const Item* item) const {
@@ -162,7 +184,7 @@ const std::vector<Item*>& ItemModel::Rows() {
     for (Item* row : rows_) row->row = -1;
     rows_.clear();
     // Depth first, an item's children after it while it is expanded.
-    std::vector<std::pair<const std::vector<Item*>*, size_t>> stack{{&root_.children, 0}};
+    std::vector<std::pair<const Siblings*, size_t>> stack{{&root_.children, 0}};
     while (!stack.empty()) {
         auto& [list, next] = stack.back();
         if (next >= list->size()) {

@@ -76,7 +76,7 @@ ItemParts PartsWith(TreeState& state, const Item& item, HDC dc) {
     int row = state.model.RowOf(&item);
     RECT client = Client(state);
     int right = client.right - (HasScrollBar(state) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
-    int y = (row - state.top) * h;
+    int y = (row - Top(state)) * h;
     p.row = RECT{client.left, y, right, y + h};
     int cells = ItemModel::Level(item) + (RootCells(state) ? 1 : 0);
     p.cellsLeft = cells * state.indent;
@@ -201,6 +201,11 @@ void ClampTop(TreeState& state) {
     ScrollTo(state, state.top);
 }
 
+int Top(TreeState& state) {
+    ClampTop(state);
+    return state.top;
+}
+
 ItemParts PartsOf(TreeState& state, const Item& item) {
     ItemParts p{};
     HDC dc = GetDC(state.hwnd);
@@ -226,7 +231,7 @@ ScrollParts ScrollPartsOf(TreeState& state) {
     int shown = VisibleRows(state);
     int thumb = std::min(track, std::max(4 * s, track * shown / rows));
     int range = std::max(1, rows - shown);
-    int offset = (track - thumb) * state.top / range;
+    int offset = (track - thumb) * Top(state) / range;
     p.thumb = RECT{p.bar.left, p.up.bottom + offset, p.bar.right, p.up.bottom + offset + thumb};
     return p;
 }
@@ -245,7 +250,7 @@ Item* HitTest(TreeState& state, POINT pt, UINT* flags) {
     *flags = TVHT_NOWHERE;
     if (HasScrollBar(state) && pt.x >= client.right - GetSystemMetrics(SM_CXVSCROLL)) return nullptr;
     const auto& rows = state.model.Rows();
-    int row = state.top + (pt.y - client.top) / RowHeight(state);
+    int row = Top(state) + (pt.y - client.top) / RowHeight(state);
     if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
     Item* item = rows[static_cast<size_t>(row)];
     ItemParts p = PartsOf(state, *item);
@@ -279,9 +284,9 @@ void Paint(TreeState& state) {
         HBRUSH lineBrush = CreateSolidBrush(look::kGrey);
         const auto& rows = state.model.Rows();
         int h = RowHeight(state);
-        int last = std::min(static_cast<int>(rows.size()), state.top + (client.bottom - client.top) / h + 1);
+        int last = std::min(static_cast<int>(rows.size()), Top(state) + (client.bottom - client.top) / h + 1);
         bool lit = state.focused || (style & TVS_SHOWSELALWAYS);
-        for (int r = state.top; r < last; ++r) {
+        for (int r = Top(state); r < last; ++r) {
             const Item& item = *rows[static_cast<size_t>(r)];
             ItemParts p = PartsWith(state, item, dc);
             if (style & TVS_HASLINES) PaintLines(state, dc, lineBrush, item, p);

@@ -125,6 +125,16 @@ TEST_F(ImageListTest, TheTransparentColourShowsWhatLiesBeneath) {
             EXPECT_EQ(canvas.At(4, 4), RGB(255, 255, 255));
         }
     }
+    // A selected image is half the system highlight colour; its clear pixels stay clear.
+    ImageList_SetBkColor(list, CLR_NONE);
+    Canvas selected;
+    ASSERT_TRUE(ImageList_Draw(list, 0, selected.dc(), 0, 0, ILD_SELECTED));
+    COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    COLORREF own = Ref(kColours[0]);
+    EXPECT_EQ(selected.At(10, 10), RGB((GetRValue(own) + GetRValue(highlight)) / 2,
+                                       (GetGValue(own) + GetGValue(highlight)) / 2,
+                                       (GetBValue(own) + GetBValue(highlight)) / 2));
+    EXPECT_EQ(selected.At(1, 1), RGB(255, 255, 255));
     Canvas mask;
     ASSERT_TRUE(ImageList_Draw(list, 1, mask.dc(), 0, 0, ILD_MASK));
     EXPECT_EQ(mask.At(0, 0), RGB(255, 255, 255));  // clear

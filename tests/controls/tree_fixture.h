@@ -78,6 +78,25 @@ inline LRESULT CALLBACK TreeParentProc(HWND hwnd, UINT message, WPARAM wParam, L
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The images' colours (0x00RRGGBB) and a 22 × 22 strip of three of them, each with a green,
+// transparent 4 × 4 square in its top-left corner.
+inline constexpr uint32_t kImageColours[] = {0xC00000, 0x0000C0, 0x808000};
+inline HIMAGELIST ThreeImages() {
+    std::vector<uint32_t> bits(66 * 22);
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 66; ++x)
+            bits[static_cast<size_t>(y) * 66 + x] = (x % 22 < 4 && y < 4) ? 0x00FF00 : kImageColours[x / 22];
+    HBITMAP strip = CreateBitmap(66, 22, 1, 32, bits.data());
+    HIMAGELIST list = ImageList_Create(22, 22, ILC_MASK, 3, 0);
+    ImageList_AddMasked(list, strip, RGB(0, 255, 0));
+    DeleteObject(strip);
+    return list;
+}
+inline COLORREF ImageColour(int i) {
+    uint32_t c = kImageColours[i];
+    return RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+}
+
 inline constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
 inline constexpr int kTreeId = 702;
 
@@ -148,17 +167,20 @@ protected:
         return HTREEITEM(static_cast<uint32_t>(
             SendMessageW(tree, TVM_GETNEXTITEM, relation, static_cast<LPARAM>(item.value))));
     }
+    // More than any test's tree holds: a walk that goes round in circles stops here.
+    static constexpr size_t kWalkLimit = 10000;
     // The texts of an item's children (TVI_ROOT: the top level), in order.
     static std::vector<std::u16string> Children(HWND tree, HTREEITEM parent) {
         std::vector<std::u16string> out;
-        for (HTREEITEM c = Next(tree, TVGN_CHILD, parent); c; c = Next(tree, TVGN_NEXT, c))
+        for (HTREEITEM c = Next(tree, TVGN_CHILD, parent); c && out.size() < kWalkLimit; c = Next(tree, TVGN_NEXT, c))
             out.push_back(Text(tree, c));
         return out;
     }
     // The texts of the rows shown, from the first visible one down.
     static std::vector<std::u16string> Rows(HWND tree) {
         std::vector<std::u16string> out;
-        for (HTREEITEM c = Next(tree, TVGN_ROOT); c; c = Next(tree, TVGN_NEXTVISIBLE, c)) out.push_back(Text(tree, c));
+        for (HTREEITEM c = Next(tree, TVGN_ROOT); c && out.size() < kWalkLimit; c = Next(tree, TVGN_NEXTVISIBLE, c))
+            out.push_back(Text(tree, c));
         return out;
     }
     static BOOL Expand(HWND tree, HTREEITEM item, UINT code) {

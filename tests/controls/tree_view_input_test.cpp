@@ -1,6 +1,7 @@
 // The tree view under the stylus and the keys: where a point lies (TVM_HITTEST), what taps,
 // double taps and key presses do, and what the parent hears, in order.
 #include "tests/controls/tree_fixture.h"
+#include "tests/support/screen_size.h"
 
 namespace {
 
@@ -9,18 +10,7 @@ using tree_test::Note;
 using tree_test::Notes;
 using tree_test::TreeTest;
 
-// A 22 × 22 strip of three images, each one colour.
-HIMAGELIST ThreeImages() {
-    const uint32_t colours[] = {0xC00000, 0x0000C0, 0x808000};
-    std::vector<uint32_t> bits(66 * 22);
-    for (int y = 0; y < 22; ++y)
-        for (int x = 0; x < 66; ++x) bits[static_cast<size_t>(y) * 66 + x] = colours[x / 22];
-    HBITMAP strip = CreateBitmap(66, 22, 1, 32, bits.data());
-    HIMAGELIST list = ImageList_Create(22, 22, ILC_MASK, 3, 0);
-    ImageList_AddMasked(list, strip, RGB(0, 255, 0));
-    DeleteObject(strip);
-    return list;
-}
+using tree_test::ThreeImages;
 
 // A (A1, A2), B, C with a button and no child; images set.
 class TreeInputTest : public TreeTest {
@@ -86,7 +76,9 @@ protected:
     HTREEITEM a_{}, a1_{}, a2_{}, b_{}, c_{};
 };
 
-TEST_F(TreeInputTest, HitTestNamesThePartUnderThePoint) {
+class TreeInputTestOnScreens : public ce::testing::ScreenSizeTest<TreeInputTest> {};
+
+TEST_P(TreeInputTestOnScreens, HitTestNamesThePartUnderThePoint) {
     ASSERT_TRUE(Expand(tree_, a_, TVE_EXPAND));
     RECT client{};
     GetClientRect(tree_, &client);
@@ -126,7 +118,7 @@ TEST_F(TreeInputTest, HitTestNamesThePartUnderThePoint) {
     }
 }
 
-TEST_F(TreeInputTest, ATapOnALabelClicksThenSelectsByMouse) {
+TEST_P(TreeInputTestOnScreens, ATapOnALabelClicksThenSelectsByMouse) {
     TapAt(LabelOf(b_));
     EXPECT_EQ(GetFocus(), tree_);
     EXPECT_EQ(Heard(), (std::vector<UINT>{NM_CLICK, TVN_SELCHANGING, TVN_SELCHANGED}));
@@ -142,14 +134,14 @@ TEST_F(TreeInputTest, ATapOnALabelClicksThenSelectsByMouse) {
     EXPECT_EQ(Next(tree_, TVGN_CARET), c_);
 }
 
-TEST_F(TreeInputTest, AParentAnsweringTheClickKeepsTheSelection) {
+TEST_P(TreeInputTestOnScreens, AParentAnsweringTheClickKeepsTheSelection) {
     Answer() = [](const NMHDR* h) { return h->code == NM_CLICK ? TRUE : FALSE; };
     TapAt(LabelOf(b_));
     EXPECT_EQ(Heard(), (std::vector<UINT>{NM_CLICK}));
     EXPECT_FALSE(Next(tree_, TVGN_CARET));
 }
 
-TEST_F(TreeInputTest, TapsBesideAnItemOnlyClick) {
+TEST_P(TreeInputTestOnScreens, TapsBesideAnItemOnlyClick) {
     RECT bLabel = ItemRect(tree_, b_, true);
     TapAt(POINT{bLabel.right + 4, bLabel.top + 2});
     TapAt(POINT{4, ItemRect(tree_, c_, false).bottom + 4});
@@ -159,7 +151,7 @@ TEST_F(TreeInputTest, TapsBesideAnItemOnlyClick) {
 }
 
 // What the user opens and closes is always told, also after the item was expanded once.
-TEST_F(TreeInputTest, ATapOnAButtonOpensOrClosesTheItemEveryTime) {
+TEST_P(TreeInputTestOnScreens, ATapOnAButtonOpensOrClosesTheItemEveryTime) {
     for (int round = 0; round < 2; ++round) {
         Notes().clear();
         TapAt(ButtonOf(a_, 0));
@@ -177,7 +169,7 @@ TEST_F(TreeInputTest, ATapOnAButtonOpensOrClosesTheItemEveryTime) {
     EXPECT_FALSE(Next(tree_, TVGN_CARET));  // a button does not select
 }
 
-TEST_F(TreeInputTest, ADoubleTapOnANodeSelectsItThenTogglesItAfterTellingTheParent) {
+TEST_P(TreeInputTestOnScreens, ADoubleTapOnANodeSelectsItThenTogglesItAfterTellingTheParent) {
     POINT p = LabelOf(a_);
     TapAt(p);
     TapAt(p);  // 40 ms later: a double tap
@@ -198,7 +190,7 @@ TEST_F(TreeInputTest, ADoubleTapOnANodeSelectsItThenTogglesItAfterTellingThePare
     EXPECT_EQ(Rows(tree_), (std::vector<std::u16string>{u"A", u"B", u"C"}));
 }
 
-TEST_F(TreeInputTest, ADoubleTapTheParentAnswersDoesNotToggle) {
+TEST_P(TreeInputTestOnScreens, ADoubleTapTheParentAnswersDoesNotToggle) {
     Answer() = [](const NMHDR* h) { return h->code == NM_DBLCLK ? TRUE : FALSE; };
     POINT p = LabelOf(a_);
     TapAt(p);
@@ -207,7 +199,7 @@ TEST_F(TreeInputTest, ADoubleTapTheParentAnswersDoesNotToggle) {
     EXPECT_EQ(Rows(tree_), (std::vector<std::u16string>{u"A", u"B", u"C"}));
 }
 
-TEST_F(TreeInputTest, ADoubleTapOnALeafOrNowhereOnlyTells) {
+TEST_P(TreeInputTestOnScreens, ADoubleTapOnALeafOrNowhereOnlyTells) {
     POINT leaf = LabelOf(b_);
     TapAt(leaf);
     TapAt(leaf);
@@ -220,7 +212,7 @@ TEST_F(TreeInputTest, ADoubleTapOnALeafOrNowhereOnlyTells) {
     EXPECT_EQ(Rows(tree_), (std::vector<std::u16string>{u"A", u"B", u"C"}));
 }
 
-TEST_F(TreeInputTest, TwoTapsFarApartInTimeAreTwoClicks) {
+TEST_P(TreeInputTestOnScreens, TwoTapsFarApartInTimeAreTwoClicks) {
     POINT p = LabelOf(a_);
     TapAt(p);
     ce::probe::RunFor(600);
@@ -303,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // Return has no point of its own: GetMessagePos gives where the stylus last was.
-TEST_F(TreeInputTest, ReturnIsHeardWithTheLastStylusPosition) {
+TEST_P(TreeInputTestOnScreens, ReturnIsHeardWithTheLastStylusPosition) {
     TapAt(LabelOf(b_));
     Notes().clear();
     Key(VK_RETURN);
@@ -314,5 +306,7 @@ TEST_F(TreeInputTest, ReturnIsHeardWithTheLastStylusPosition) {
     EXPECT_EQ(GET_Y_LPARAM(ret->pos), screen.y);
     EXPECT_EQ(ret->id, static_cast<UINT_PTR>(tree_test::kTreeId));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, TreeInputTestOnScreens, ce::testing::PortraitScreens(), ce::testing::ScreenName);
 
 }  // namespace

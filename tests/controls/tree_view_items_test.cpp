@@ -2,6 +2,7 @@
 // order), what TVM_GETITEM gives back and TVM_SETITEM changes, and the relations of
 // TVM_GETNEXTITEM.
 #include <cstring>
+#include <random>
 
 #include "tests/controls/tree_fixture.h"
 
@@ -79,6 +80,49 @@ TEST_F(TreeTest, AnInsertionNamingAnotherParentsChildOrAGoneParentFails) {
     EXPECT_FALSE(Insert(tree, a, TVI_LAST, u"orphan"));
     EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(Children(tree, TVI_ROOT), (std::vector<std::u16string>{u"top"}));
+}
+
+// Insertions at the front, the back and after any sibling, and deletions anywhere, against a
+// plain list doing the same: the order forwards and backwards always agrees.
+TEST_F(TreeTest, SiblingOrderHoldsThroughAnyMixOfInsertionsAndDeletions) {
+    HWND tree = MakeTree();
+    HTREEITEM parent = Insert(tree, TVI_ROOT, TVI_LAST, u"parent");
+    std::vector<std::pair<HTREEITEM, std::u16string>> model;
+    std::mt19937 random(12);
+    for (int step = 0; step < 400; ++step) {
+        std::u16string text = u"n";
+        for (int v = step; v > 0; v /= 10) text += static_cast<char16_t>(u'0' + v % 10);
+        int what = static_cast<int>(random() % 5);
+        if (what == 4 && !model.empty()) {
+            size_t at = random() % model.size();
+            ASSERT_TRUE(Delete(tree, model[at].first));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            continue;
+        }
+        size_t at = 0;
+        HTREEITEM after = TVI_FIRST;
+        if (what == 1) {
+            after = TVI_LAST;
+            at = model.size();
+        } else if (what >= 2 && !model.empty()) {
+            size_t sibling = random() % model.size();
+            after = model[sibling].first;
+            at = sibling + 1;
+        }
+        HTREEITEM item = Insert(tree, parent, after, text.c_str());
+        ASSERT_TRUE(item);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), {item, text});
+    }
+    std::vector<std::u16string> expected;
+    for (const auto& [item, text] : model) expected.push_back(text);
+    EXPECT_EQ(Children(tree, parent), expected);
+    std::vector<std::u16string> backwards;
+    HTREEITEM last = model.empty() ? HTREEITEM() : model.back().first;
+    for (HTREEITEM c = last; c && backwards.size() < kWalkLimit; c = Next(tree, TVGN_PREVIOUS, c))
+        backwards.push_back(Text(tree, c));
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, expected);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), static_cast<LRESULT>(model.size() + 1));
 }
 
 struct CutCase {

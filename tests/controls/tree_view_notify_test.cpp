@@ -69,7 +69,7 @@ TEST_F(TreeNotifyTest, TheFirstExpansionIsNotifiedBeforeAndAfterWithTheItemsStat
 TEST_F(TreeNotifyTest, OnceExpandedTheMessageChangesTheItemWithoutNotifying) {
     ASSERT_TRUE(Expand(tree_, a_, TVE_EXPAND));
     Notes().clear();
-    EXPECT_TRUE(Expand(tree_, a_, TVE_EXPAND));  // already expanded: a success, nothing sent
+    EXPECT_FALSE(Expand(tree_, a_, TVE_EXPAND));  // already expanded: no change, nothing sent
     EXPECT_TRUE(Expand(tree_, a_, TVE_COLLAPSE));
     EXPECT_EQ(Rows(tree_), (std::vector<std::u16string>{u"A", u"B", u"C"}));
     EXPECT_FALSE(Expand(tree_, a_, TVE_COLLAPSE));  // already collapsed

@@ -336,6 +336,41 @@ TEST_F(LiveWindow, InStylusModeAPressAndReleaseTapTheScreenAtThatPixel) {
     EXPECT_NE(today, events.end()) << "the shell saw no tap on the owner row";
 }
 
+// The middle button bound to Rotate Screen turns the screen: the window takes the new shape
+// and shows the turned screen.
+TEST_F(LiveWindow, TheWindowFollowsTheScreenWhenItTurns) {
+    Start(std::string(kServiceOn).replace(std::string(kServiceOn).find("boot"), 0,
+                                          "reg import " WANDERPAD_SOURCE_DIR "/tests/scenarios/data/bindings.reg\n"));
+    std::string window = WaitForTitle("service on");
+    ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+    CaptureAt(window);
+    Xdo({"click", "2"});
+    Xdo({"key", "F12"});
+    ASSERT_TRUE(WaitForScreenshot("live-01.png")) << ReadText(out_ / "handheld.log");
+    auto device = live_test::ReadPng(out_ / "run" / "live-01.png");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->width, 320);
+    EXPECT_EQ(device->height, 240);
+    auto shown = CaptureMatching(window, *device);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(ShowsScaled(*shown, *device)) << "the window shows " << shown->width << " x " << shown->height;
+    Close(window);
+    EXPECT_NE(ReadText(out_ / "run" / "trace.jsonl").find("\"event\":\"display\",\"orientation\":1"),
+              std::string::npos);
+}
+
+// A window closed while the set-up still runs (here a wait of ten minutes) ends the run
+// there, with the output written.
+TEST_F(LiveWindow, ClosingDuringTheSetUpEndsTheRunThere) {
+    Start("boot\nwait 600s\nstart \"\\Program Files\\Wanderpad\\TarnbitTray.exe\"\n");
+    std::string window = WaitForTitle("booting");
+    ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+    Close(window);
+    const std::string trace = ReadText(out_ / "run" / "trace.jsonl");
+    EXPECT_NE(trace.find("\"op\":\"boot\""), std::string::npos);
+    EXPECT_EQ(trace.find("TarnbitTray.exe"), std::string::npos) << "the steps after the wait ran";
+}
+
 // The keyboard: hardware keys as they are pressed and released, typed text as the device's
 // keys type it (Shift around a shifted character), the Bluetooth switch and the mouse's power.
 TEST_F(LiveWindow, KeysTypedTextAndTheSwitchesReachTheDevice) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/live/xwd_file.h"
+
 namespace live_test {
 
 // A program of this machine found on PATH; empty when there is none.
@@ -59,15 +61,6 @@ private:
     std::string error_;
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-// An X window dump (xwd's format: a big-endian header, the colour map, then the pixels) of a
-// true-colour window; nothing with `why` set for anything else.
-std::optional<Picture> ReadXwd(const std::string& bytes, std::string* why);
 std::optional<Picture> ReadPng(const std::filesystem::path& file);
 bool WritePng(const std::filesystem::path& file, const Picture& picture);
 

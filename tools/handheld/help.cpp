@@ -54,7 +54,7 @@ A scenario is a text file, one command a line. '#' starts a comment (except in a
 (caption="Bluetooth off"); inside them "" is a quote.
 Times are device milliseconds: 250, 250ms, 2s, 1.5s. Device paths start with '\'.
 Files of this machine are found relative to the scenario's folder. The device's clock is
-virtual: a run gives the same trace every time.
+virtual: a run gives the same trace every time (live runs on real time).
 
 before the boot:
   screen W H                     screen size in pixels (default 240 320)

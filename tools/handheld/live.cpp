@@ -96,6 +96,7 @@ int RunLive(const LiveOptions& options) {
     run.image = std::filesystem::absolute(options.image);
     run.quiet = options.quiet;
     run.realTime = true;
+    run.stopRequested = [&] { return bridge.StopRequested(); };  // the window closed during the set-up
     run.takeOver = [&](ce::probe::DeviceSession& session) {
         if (!options.quiet) std::printf("handheld: the device is yours; close the window to end\n");
         std::fflush(stdout);

@@ -44,8 +44,7 @@ struct LiveStatus {
     bool service = false;  // TarnbitTray's pointer service runs
     bool radioOn = false;
     bool mouseOn = true;
-    int screenshots = 0;  // taken so far
-    bool ended = false;   // the device thread is done
+    bool ended = false;  // the device has shut down and the output is written
 };
 
 class LiveBridge {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -9,11 +10,11 @@
 #include "platform/bluetooth/mouse_report.h"
 #include "platform/probe/bluetooth_probe.h"
 #include "platform/probe/device_session.h"
+#include "platform/probe/keyboard_probe.h"
 #include "platform/probe/probe.h"
 #include "platform/probe/screen_probe.h"
 #include "platform/probe/window_probe.h"
 #include "tools/handheld/facilities.h"
-#include "tools/handheld/live_keys.h"
 
 namespace handheld {
 
@@ -56,9 +57,6 @@ void LiveDevice::Run(ce::probe::DeviceSession& session) {
     // The window has closed: what the person did before still reaches the device.
     for (const LiveCommand& c : bridge_.TakeCommands()) Apply(c);
     Drain();
-    LiveStatus status = bridge_.Status();
-    status.ended = true;
-    bridge_.Publish(status);
 }
 
 void LiveDevice::Apply(const LiveCommand& c) {
@@ -105,13 +103,24 @@ void LiveDevice::Stylus(uint32_t flags, int x, int y) {
     mouse_event(MOUSEEVENTF_ABSOLUTE | flags, Absolute(x, size.cx), Absolute(y, size.cy), 0, 0);
 }
 
+// Through the key that types the character, with Shift when it needs it; a character no key
+// types goes in as the input panel sends it (a pair of surrogates beyond 16 bits).
 void LiveDevice::Type(char32_t ch) {
-    auto stroke = StrokeOf(ch);
-    if (!stroke) return;  // no key of the device types it
-    if (stroke->shift) keybd_event(VK_SHIFT, 0, 0, 0);
-    keybd_event(static_cast<BYTE>(stroke->vk), 0, 0, 0);
-    keybd_event(static_cast<BYTE>(stroke->vk), 0, KEYEVENTF_KEYUP, 0);
-    if (stroke->shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    if (ch <= 0xFFFF) {
+        if (auto key = ce::probe::KeyFor(static_cast<char16_t>(ch))) {
+            if (key->shift) keybd_event(VK_SHIFT, 0, 0, 0);
+            keybd_event(key->vk, 0, 0, 0);
+            keybd_event(key->vk, 0, KEYEVENTF_KEYUP, 0);
+            if (key->shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+            return;
+        }
+        ce::probe::SendCharacter(static_cast<char16_t>(ch));
+        return;
+    }
+    if (ch > 0x10FFFF) return;
+    ch -= 0x10000;
+    ce::probe::SendCharacter(static_cast<char16_t>(0xD800 + (ch >> 10)));
+    ce::probe::SendCharacter(static_cast<char16_t>(0xDC00 + (ch & 0x3FF)));
 }
 
 // A screenshot shows the device after everything done before the key: the reports still
@@ -197,7 +206,6 @@ void LiveDevice::PublishStatus() {
     status.service = service_;
     status.radioOn = bt::RadioMode() != 0;
     status.mouseOn = bt::DropReason() != "mouse off";
-    status.screenshots = screenshots_;
     bridge_.Publish(status);
 }
 

@@ -7,6 +7,12 @@
 
 #include "tools/handheld/live_input.h"
 
+// SDL opens the session bus's library at its start, and that library keeps a block of its own
+// until the process ends; the leak checker of a sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace handheld {
 
 namespace {
@@ -25,6 +31,10 @@ std::string DeviceTime(uint64_t ms) {
 std::unique_ptr<LiveWindow> LiveWindow::Open(int width, int height, int scale, std::string* error) {
     // Raw relative motion, as the computer's mouse sends it, without the desktop's acceleration.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
+    // The window's pixels go straight to the display: no OpenGL in between, and no session bus
+    // to keep the screen saver away.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;

@@ -89,6 +89,7 @@ RunResult Runner::Run() {
         return result_;
     }
     for (const Step& step : scenario_.steps) {
+        if (options_.stopRequested && options_.stopRequested()) break;
         std::string why;
         try {
             why = Execute(step);
@@ -271,7 +272,14 @@ std::string Runner::Do(const step::Type& s) {
 }
 
 std::string Runner::Do(const step::Wait& s) {
-    ce::probe::RunFor(static_cast<uint64_t>(s.ms));
+    if (!options_.stopRequested) {
+        ce::probe::RunFor(static_cast<uint64_t>(s.ms));
+        return "";
+    }
+    constexpr uint64_t kSliceMs = 20;  // how soon a stop is seen
+    for (uint64_t end = ce::probe::Now() + static_cast<uint64_t>(s.ms);
+         ce::probe::Now() < end && !options_.stopRequested();)
+        ce::probe::RunFor(std::min(kSliceMs, end - ce::probe::Now()));
     return "";
 }
 

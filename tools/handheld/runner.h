@@ -29,6 +29,8 @@ struct RunOptions {
     // Runs on the device thread once every step is done, before the device shuts down and
     // the output is written (the live window hands the device to a person there).
     std::function<void(ce::probe::DeviceSession&)> takeOver;
+    // Asked between steps and during waits: true ends the run there, as if the scenario ended.
+    std::function<bool()> stopRequested;
 };
 
 struct RunResult {
