@@ -125,7 +125,7 @@ uint64_t BluetoothMouse::ScheduleNow(const WireReport& report) {
     const uint64_t now = device_.Clock().NowMs();
     schedule_.Add(now, report);
     ++generation_;
-    device_.Sched().WakeAll();
+    device_.Sched().Wake(this);
     return now;
 }
 
@@ -155,14 +155,15 @@ void BluetoothMouse::EnsureThread() {
 uint32_t BluetoothMouse::Run() {
     Scheduler& sched = device_.Sched();
     Thread& self = Self();
+    std::vector<WireReport> due;
     for (;;) {
-        std::vector<WireReport> due;
+        due.clear();
         {
             auto lock = sched.Lock();
             for (;;) {
                 const uint64_t now = device_.Clock().NowMs();
                 if (!schedule_.Empty() && schedule_.NextTime() <= now) {
-                    due = schedule_.TakeDue(now);
+                    schedule_.TakeDue(now, &due);
                     break;
                 }
                 // Wake at the next report, or earlier when the schedule changes.

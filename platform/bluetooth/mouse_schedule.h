@@ -18,13 +18,13 @@ public:
     uint64_t NextTime() const { return entries_.begin()->first; }  // only when not empty
     void Clear() { entries_.clear(); }
 
-    // Removes and returns every report due at `now` or earlier, in order.
-    std::vector<WireReport> TakeDue(uint64_t now) {
-        std::vector<WireReport> due;
+    // Removes every report due at `now` or earlier and puts them, in order, in `due` (whose
+    // storage is reused).
+    void TakeDue(uint64_t now, std::vector<WireReport>* due) {
+        due->clear();
         auto end = entries_.upper_bound(now);
-        for (auto it = entries_.begin(); it != end; ++it) due.push_back(it->second);
+        for (auto it = entries_.begin(); it != end; ++it) due->push_back(it->second);
         entries_.erase(entries_.begin(), end);
-        return due;
     }
 
 private:

@@ -693,7 +693,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     bool covers = !rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
                             rect->right >= w->update.right && rect->bottom >= w->update.bottom);
     if (covers) {
-        w->invalid = false;
+        ws.SetInvalid(*w, false);
         w->erase = false;
         w->update = RECT{};
     }

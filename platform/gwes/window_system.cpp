@@ -321,8 +321,17 @@ uint64_t WindowSystem::NextTimerDue(const MessageQueue& queue, const MessageFilt
     return due;
 }
 
+void WindowSystem::SetInvalid(Window& w, bool invalid) {
+    if (w.invalid == invalid) return;
+    w.invalid = invalid;
+    if (invalid)
+        ++invalidWindows;
+    else
+        --invalidWindows;
+}
+
 uint32_t WindowSystem::WindowToPaint(uint32_t threadId, const MessageFilter& filter) const {
-    if (!filter.Accepts(WM_PAINT)) return 0;
+    if (!filter.Accepts(WM_PAINT) || invalidWindows == 0) return 0;
     for (const auto& [h, w] : windows)
         if (w->threadId == threadId && w->invalid && !w->destroying && IsVisible(*w) &&
             MatchesWindow(h, filter))
@@ -339,7 +348,7 @@ void WindowSystem::Invalidate(Window& w, const RECT* clientRect, bool erase) {
         if (IsEmpty(r)) return;
     }
     w.update = w.invalid ? UnionRect(w.update, r) : r;
-    w.invalid = true;
+    SetInvalid(w, true);
     w.erase = w.erase || erase;
     if (w.thread) {
         auto q = QueueOf(*w.thread);
@@ -613,6 +622,7 @@ void WindowSystem::Remove(uint32_t hwnd) {
     if (desktop == hwnd) desktop = 0;
     if (stylus.target == hwnd) stylus.target = 0;
     if (stylus.capture == hwnd) stylus.capture = 0;
+    SetInvalid(*w, false);
     windows.erase(hwnd);
     device_.Handles().Close(hwnd);
 }
@@ -645,7 +655,7 @@ bool WindowSystem::TakeUpdate(uint32_t hwnd, RECT* update, bool* erase) {
     if (!w) return false;
     if (update) *update = w->invalid ? w->update : RECT{};
     if (erase) *erase = w->erase;
-    w->invalid = false;
+    SetInvalid(*w, false);
     w->erase = false;
     w->update = RECT{};
     return true;

@@ -92,6 +92,8 @@ public:
     // When the queue's next timer that the filter accepts is due; Scheduler::kForever when none.
     uint64_t NextTimerDue(const MessageQueue& queue, const MessageFilter& filter = {}) const;
     void Invalidate(Window& w, const RECT* clientRect, bool erase);
+    // Every change of a window's need of WM_PAINT goes through here, so the count stays true.
+    void SetInvalid(Window& w, bool invalid);
     // With the lock held: the window and every visible window inside it need painting.
     void InvalidateTree(Window& w);
 
@@ -151,6 +153,7 @@ public:
     std::map<uint32_t, std::shared_ptr<MessageQueue>> queues;  // by thread id
     uint32_t desktop = 0;
     uint32_t foreground = 0;
+    size_t invalidWindows = 0;  // windows that need WM_PAINT: none, and no queue looks for one
     uint32_t foregroundWatcher = 0;  // a shell window told when the foreground changes (kForegroundChanged)
     Display display;
     TouchPanel stylus;

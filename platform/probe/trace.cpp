@@ -50,7 +50,7 @@ int64_t TraceEvent::Number(std::string_view key) const {
     return std::get<int64_t>(f.value);
 }
 
-std::string SchemaViolation(std::string_view event, const std::vector<TraceField>& fields) {
+std::string SchemaViolation(std::string_view event, std::span<const TraceField> fields) {
     const TraceEventRow* row = FindTraceEvent(event);
     if (!row) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -84,7 +84,7 @@ std::string TraceEvent::ToJson() const {
     return out;
 }
 
-void Trace::Record(std::string event, std::vector<TraceField> fields) {
+void Trace::Record(std::string_view event, std::span<const TraceField> fields) {
     // Checked in every build: a table lookup per event, and a misspelt name would otherwise
     // only show as an expectation that can never hold.
     if (std::string why = SchemaViolation(event, fields); !why.empty()) {
@@ -93,13 +93,17 @@ void Trace::Record(std::string event, std::vector<TraceField> fields) {
     }
     std::lock_guard lock(mutex_);
     // Stamped under the lock, so the stored order is the order of the stamps.
-    TraceEvent e{clock_.NowMs(), std::move(event), std::move(fields)};
+    const uint64_t t = clock_.NowMs();
     if (keep_) {
-        events_.push_back(std::move(e));
-        if (listener_) listener_(events_.back());
-    } else if (listener_) {
-        listener_(e);
+        events_.push_back(Stored{t, std::string(event), fields_.size(), fields.size()});
+        fields_.insert(fields_.end(), fields.begin(), fields.end());
     }
+    if (listener_) listener_(TraceEvent{t, std::string(event), std::vector<TraceField>(fields.begin(), fields.end())});
+}
+
+TraceEvent Trace::Unpack(const Stored& s) const {
+    auto from = fields_.begin() + static_cast<std::ptrdiff_t>(s.first);
+    return TraceEvent{s.t, s.event, std::vector<TraceField>(from, from + static_cast<std::ptrdiff_t>(s.count))};
 }
 
 void Trace::SetKeeping(bool keep) {
@@ -229,9 +233,17 @@ std::optional<TraceEvent> TraceEvent::FromJson(std::string_view line) {
     return e;
 }
 
+size_t Trace::Count() const {
+    std::lock_guard lock(mutex_);
+    return events_.size();
+}
+
 std::vector<TraceEvent> Trace::Events() const {
     std::lock_guard lock(mutex_);
-    return events_;
+    std::vector<TraceEvent> out;
+    out.reserve(events_.size());
+    for (const auto& s : events_) out.push_back(Unpack(s));
+    return out;
 }
 
 std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
@@ -240,21 +252,22 @@ std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
                                     "' (known: " + TraceEventNames() + ")");
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;
-    for (const auto& e : events_)
-        if (e.event == event) out.push_back(e);
+    for (const auto& s : events_)
+        if (s.event == event) out.push_back(Unpack(s));
     return out;
 }
 
 std::string Trace::ToJsonLines() const {
     std::lock_guard lock(mutex_);
     std::string out;
-    for (const auto& e : events_) out += e.ToJson() + "\n";
+    for (const auto& s : events_) out += Unpack(s).ToJson() + "\n";
     return out;
 }
 
 void Trace::Clear() {
     std::lock_guard lock(mutex_);
     events_.clear();
+    fields_.clear();
 }
 
 void Trace::SetListener(std::function<void(const TraceEvent&)> listener) {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,8 +55,12 @@ public:
 
     // The event and its fields must be in the schema (trace_schema.h), with their types; anything
     // else is a fault of the platform and stops the device.
-    void Record(std::string event, std::vector<TraceField> fields);
+    void Record(std::string_view event, std::initializer_list<TraceField> fields) {
+        Record(event, std::span<const TraceField>(fields.begin(), fields.size()));
+    }
+    void Record(std::string_view event, std::span<const TraceField> fields);
     std::vector<TraceEvent> Events() const;
+    size_t Count() const;  // the events it holds
     // Throws std::invalid_argument for a name the schema does not know.
     std::vector<TraceEvent> EventsNamed(std::string_view event) const;
     std::string ToJsonLines() const;
@@ -69,13 +75,23 @@ public:
 private:
     const DeviceClock& clock_;
     mutable std::mutex mutex_;
-    std::vector<TraceEvent> events_;
+    // Stored flat: an event names its run of fields in one shared list, so recording one
+    // allocates nothing once the lists have grown.
+    struct Stored {
+        uint64_t t;
+        std::string event;
+        size_t first;
+        size_t count;
+    };
+    TraceEvent Unpack(const Stored& s) const;
+    std::vector<Stored> events_;
+    std::vector<TraceField> fields_;
     std::function<void(const TraceEvent&)> listener_;
     bool keep_ = true;
 };
 
 // Why an event does not fit the schema; "" when it does.
-std::string SchemaViolation(std::string_view event, const std::vector<TraceField>& fields);
+std::string SchemaViolation(std::string_view event, std::span<const TraceField> fields);
 
 std::string JsonEscape(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -157,14 +157,14 @@ void LiveDevice::Drain() {
     const uint64_t giveUp = ce::probe::Now() + kQuietLimitMs;
     for (;;) {
         session_->Settle(kSettleLimit);
-        const size_t events = session_->TraceLog().Events().size();
+        const size_t events = session_->TraceLog().Count();
         const uint64_t writes = ce::probe::ScreenCounters().bytesWritten;
         for (uint64_t quiet = ce::probe::Now() + kQuietMs; ce::probe::Now() < quiet;) {
             PublishScreen();
             ce::probe::RunFor(kTickMs);
         }
         if (ce::probe::Now() >= giveUp ||
-            (session_->TraceLog().Events().size() == events && ce::probe::ScreenCounters().bytesWritten == writes))
+            (session_->TraceLog().Count() == events && ce::probe::ScreenCounters().bytesWritten == writes))
             break;
     }
     PublishScreen();
