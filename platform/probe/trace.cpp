@@ -50,9 +50,23 @@ int64_t TraceEvent::Number(std::string_view key) const {
     return std::get<int64_t>(f.value);
 }
 
+namespace {
+
+// Most events name their row's leading fields in the row's order: valid without a search,
+// since a row's field names are distinct.
+bool InRowOrder(const TraceEventRow& row, std::span<const TraceField> fields) {
+    if (fields.size() > row.fields.size()) return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].key != row.fields[i].name || TypeOf(fields[i].value) != row.fields[i].type) return false;
+    return true;
+}
+
+}  // namespace
+
 std::string SchemaViolation(std::string_view event, std::span<const TraceField> fields) {
     const TraceEventRow* row = FindTraceEvent(event);
     if (!row) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
+    if (InRowOrder(*row, fields)) return "";
     for (size_t i = 0; i < fields.size(); ++i) {
         const TraceFieldRow* f = row->Field(fields[i].key);
         if (!f)
