@@ -20,8 +20,6 @@ namespace ce {
 
 namespace {
 
-std::atomic<Device*> gCurrent{nullptr};
-
 std::filesystem::path MakeTempFolder(const char* prefix) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
@@ -34,7 +32,7 @@ std::filesystem::path MakeTempFolder(const char* prefix) {
 Device::Device(DeviceConfig config)
     : config_(std::move(config)), clock_(config_.clock), names_(std::make_unique<ObjectNames>()), trace_(clock_) {
     Device* expected = nullptr;
-    if (!gCurrent.compare_exchange_strong(expected, this))
+    if (!current_.compare_exchange_strong(expected, this))
         throw std::logic_error("a device is already booted in this process");
     try {
         throwaway_ = config_.folder.empty();
@@ -49,7 +47,7 @@ Device::Device(DeviceConfig config)
         bluetooth_ = std::make_unique<ce::Bluetooth>(*this);
         graphics_ = std::make_unique<ce::Graphics>(*this);
     } catch (...) {
-        gCurrent = nullptr;
+        current_ = nullptr;
         throw;
     }
     if (config_.traceListener) trace_.SetListener(config_.traceListener);
@@ -69,23 +67,17 @@ Device::~Device() {
     kernel_.reset();
     store_.reset();
     hive_.reset();
-    gCurrent = nullptr;
+    current_ = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
     if (throwaway_) std::filesystem::remove_all(folder_, ec);
 }
 
-Device* Device::CurrentOrNull() {
-    return gCurrent.load(std::memory_order_acquire);
-}
+std::atomic<Device*> Device::current_{nullptr};
 
-Device& Device::Current() {
-    Device* device = CurrentOrNull();
-    if (!device) {
-        std::fputs("device: a platform call was made with no device booted\n", stderr);
-        std::abort();
-    }
-    return *device;
+void Device::NoDevice() {
+    std::fputs("device: a platform call was made with no device booted\n", stderr);
+    std::abort();
 }
 
 }  // namespace ce

@@ -2,6 +2,7 @@
 // functions reach it through Device::Current(); nothing else holds mutable global state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,8 +50,12 @@ public:
     Device& operator=(const Device&) = delete;
 
     // The booted device; aborts with a message when there is none.
-    static Device& Current();
-    static Device* CurrentOrNull();
+    static Device& Current() {
+        Device* device = current_.load(std::memory_order_acquire);
+        if (!device) NoDevice();
+        return *device;
+    }
+    static Device* CurrentOrNull() { return current_.load(std::memory_order_acquire); }
 
     const DeviceConfig& Config() const { return config_; }
     const std::filesystem::path& Folder() const { return folder_; }
@@ -72,6 +77,10 @@ public:
     WindowSystem* Windows() { return windows_.get(); }  // windows, queues, input, display
 
 private:
+    // Read on nearly every platform call, so inline; set only by boot and shutdown.
+    static std::atomic<Device*> current_;
+    [[noreturn]] static void NoDevice();
+
     DeviceConfig config_;
     std::filesystem::path folder_;
     std::filesystem::path scratch_;
