@@ -4,14 +4,7 @@
 
 #include <windows.h>
 
-struct PickerRecord {
-    HWND window;
-    HWND owner;
-    HINSTANCE instance;
-    HWND tree;
-    HANDLE imageList;
-    HBITMAP iconStrip;
-};
+#include "pickers/picker_record.h"
 
 const int kPickerTextChars = MAX_PATH;  // both outputs, at most 259 characters
 

@@ -44,7 +44,7 @@ struct Source {
             return s;
         }
         if (!drawing) return s;
-        DrawTarget t = drawing->Target(g);
+        DrawTarget t = drawing->Target(g, false);
         s.surface = t.surface;
         s.screen = t.screen;
         s.origin = t.origin;
@@ -117,9 +117,9 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     if (!d) return CLR_INVALID;
     Graphics& g = Gdi();
     std::lock_guard lock(g.Mutex());
-    DrawTarget t = d.Target(g);
+    DrawTarget t = d.Target(g, false);
     int px = x + t.origin.x, py = y + t.origin.y;
-    if (!t || !RegionContains(t.clip, px, py)) return CLR_INVALID;
+    if (!d.Touches(t, px, py)) return CLR_INVALID;
     if (t.screen) g.CountRead(1);
     return ToColorRef(t.surface->At(px, py));
 }
@@ -130,9 +130,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!d) return CLR_INVALID;
     Graphics& g = Gdi();
     std::lock_guard lock(g.Mutex());
-    DrawTarget t = d.Target(g);
+    DrawTarget t = d.Target(g, false);
     int px = x + t.origin.x, py = y + t.origin.y;
-    if (!t || !RegionContains(t.clip, px, py)) return CLR_INVALID;
+    if (!d.Touches(t, px, py)) return CLR_INVALID;
     t.surface->Set(px, py, ToPixel(color));
     if (t.screen) g.CountWritten(1);
     return ToColorRef(t.surface->At(px, py));

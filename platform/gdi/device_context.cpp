@@ -89,10 +89,12 @@ HDC GetWindowDC(HWND hwnd) {
 // 1 when the context was released; 0 for a handle that is not a device context, a memory
 // context (DeleteDC ends those), or one obtained for another window.
 int ReleaseDC(HWND hwnd, HDC dc) {
-    Device& device = Device::Current();
-    auto context = device.Handles().Get<DeviceContext>(dc.value);
-    if (!context || context->IsMemory() || (hwnd && context->Window() != hwnd.value)) return 0;
-    return device.Handles().Close(dc.value) ? 1 : 0;
+    bool closed = Device::Current().Handles().CloseIf(dc.value, [&](KernelObject& object, HandleKind kind) {
+        if (kind != HandleKind::DeviceContext) return false;
+        const auto& context = static_cast<const DeviceContext&>(object);
+        return !context.IsMemory() && (!hwnd || context.Window() == hwnd.value);
+    });
+    return closed ? 1 : 0;
 }
 
 // Every context on the device reports the screen it ends up on: a 16-bit colour panel of
@@ -144,14 +146,11 @@ HDC CreateCompatibleDC(HDC dc) {
 }
 
 BOOL DeleteDC(HDC dc) {
-    Device& device = Device::Current();
-    auto context = FindDC(dc);
-    if (!context) return FALSE;
-    if (!context->IsMemory()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return device.Handles().Close(dc.value) ? TRUE : FALSE;
+    bool closed = Device::Current().Handles().CloseIf(dc.value, [](KernelObject& object, HandleKind kind) {
+        return kind == HandleKind::DeviceContext && static_cast<const DeviceContext&>(object).IsMemory();
+    });
+    if (!closed) SetLastError(ERROR_INVALID_HANDLE);
+    return closed ? TRUE : FALSE;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

@@ -52,18 +52,18 @@ DcGeometry GeometryOf(const DeviceContext& dc) {
     return g;
 }
 
-DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry) {
+DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip) {
     DrawTarget t;
     if (dc.IsMemory()) {
         t.surface = dc.SelectedBitmap();
-        if (t.surface) t.clip = Region{RECT{0, 0, t.surface->Width(), t.surface->Height()}};
+        if (t.surface && withClip) t.clip = Region{RECT{0, 0, t.surface->Width(), t.surface->Height()}};
         return t;
     }
     if (!geometry.valid) return t;
     t.surface = &g.Framebuffer(geometry.screenWidth, geometry.screenHeight);
     t.screen = true;
     t.origin = geometry.origin;
-    t.clip = geometry.clip;
+    if (withClip) t.clip = geometry.clip;
     return t;
 }
 

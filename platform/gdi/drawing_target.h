@@ -34,8 +34,9 @@ struct DrawTarget {
 std::shared_ptr<DeviceContext> FindDC(HDC dc);
 // Without any lock held (takes the kernel lock for screen and window contexts).
 DcGeometry GeometryOf(const DeviceContext& dc);
-// With the graphics lock held.
-DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry);
+// With the graphics lock held; without `withClip` the target's clip stays empty (a source
+// of a copy needs only its surface and origin).
+DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip = true);
 
 // A context ready to draw on: looked up, its geometry read; take the graphics lock, then Target().
 struct Drawing {
@@ -45,7 +46,14 @@ struct Drawing {
     // A context already looked up (null when the handle named none: ERROR_INVALID_HANDLE).
     explicit Drawing(std::shared_ptr<DeviceContext> context);
     explicit operator bool() const { return dc && (dc->IsMemory() || geometry.valid); }
-    DrawTarget Target(Graphics& g) const { return TargetOf(g, *dc, geometry); }
+    DrawTarget Target(Graphics& g, bool withClip = true) const { return TargetOf(g, *dc, geometry, withClip); }
+    // Whether drawing may touch a point of the target (surface coordinates); the target may
+    // have been taken without its clip.
+    bool Touches(const DrawTarget& t, int x, int y) const {
+        if (!t) return false;
+        if (dc->IsMemory()) return x >= 0 && y >= 0 && x < t.surface->Width() && y < t.surface->Height();
+        return RegionContains(geometry.clip, x, y);
+    }
 };
 
 }  // namespace ce

@@ -73,17 +73,11 @@ public:
     HandleKind Tag() const override { return kHandleKind; }
 };
 
-// The drawing object behind a handle (a bitmap, brush, pen or font), or null.
-inline std::shared_ptr<GdiObject> AsGdiObject(HandleTable::Found found) {
-    switch (found.kind) {
-        case HandleKind::Bitmap:
-        case HandleKind::Brush:
-        case HandleKind::Pen:
-        case HandleKind::Font:
-            return std::static_pointer_cast<GdiObject>(std::move(found.object));
-        default:
-            return nullptr;
-    }
+// The kinds of drawing object: bitmaps, brushes, pens and fonts.
+inline bool IsGdiKind(HandleKind kind) {
+    return kind == HandleKind::Bitmap || kind == HandleKind::Brush || kind == HandleKind::Pen ||
+           kind == HandleKind::Font;
 }
+
 
 }  // namespace ce

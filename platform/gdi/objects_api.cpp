@@ -48,18 +48,22 @@ HGDIOBJ GetStockObject(int index) {
 // changes); a stock object is never deleted, and asking succeeds.
 BOOL DeleteObject(HGDIOBJ object) {
     Device& d = Device::Current();
-    auto found = AsGdiObject(d.Handles().Find(object.value));
-    if (!found) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    DWORD error = ERROR_INVALID_HANDLE;
+    bool stock = false;
+    bool closed = false;
+    {
+        std::lock_guard lock(Gdi().Mutex());  // no context selects it while it goes
+        closed = d.Handles().CloseIf(object.value, [&](KernelObject& found, HandleKind kind) {
+            if (!IsGdiKind(kind)) return false;
+            const auto& gdi = static_cast<const GdiObject&>(found);
+            stock = gdi.IsStock();
+            if (gdi.SelectedCount() > 0 && !stock) error = ERROR_INVALID_PARAMETER;
+            return !stock && gdi.SelectedCount() == 0;
+        });
     }
-    if (found->IsStock()) return TRUE;
-    std::lock_guard lock(Gdi().Mutex());  // no context selects it while it goes
-    if (found->SelectedCount() > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return d.Handles().Close(object.value) ? TRUE : FALSE;
+    if (closed || stock) return TRUE;
+    SetLastError(error);
+    return FALSE;
 }
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {

@@ -62,7 +62,21 @@ uint64_t CopyStepped(uint32_t* out, const uint32_t* in, int step, int n) {
     return static_cast<uint64_t>(n);
 }
 
+template <int kStep>
+uint64_t CopyKeyedBy(uint32_t* out, const uint32_t* in, int n, uint32_t key) {
+    uint64_t written = 0;
+    for (uint32_t* end = out + n; out != end; ++out, in += kStep) {
+        uint32_t v = *in;
+        if (v == key) continue;
+        *out = v & 0xFFFFFF;
+        ++written;
+    }
+    return written;
+}
+
 uint64_t CopySteppedKeyed(uint32_t* out, const uint32_t* in, int step, int n, uint32_t key) {
+    if (step == 1) return CopyKeyedBy<1>(out, in, n, key);
+    if (step == 2) return CopyKeyedBy<2>(out, in, n, key);
     uint64_t written = 0;
     for (int i = 0; i < n; ++i) {
         uint32_t v = in[static_cast<ptrdiff_t>(i) * step];
@@ -86,6 +100,26 @@ uint64_t CopyMappedKeyed(uint32_t* out, const uint32_t* in, const int* columns, 
         out[i] = v & 0xFFFFFF;
         ++written;
     }
+    return written;
+}
+
+// A block of `rows` rows of `n` pixels, each row and each pixel a whole number of source
+// rows and pixels further (`in` advances by `inStride` a row): the common copies of a
+// cursor, one to one or halved, without the per-row work of the general loop.
+uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int step, int n, int rows,
+                   const std::optional<uint32_t>& transparent) {
+    uint64_t written = 0;
+    if (!transparent && step == 1) {
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
+            std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+        return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
+    }
+    if (!transparent) {
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopyStepped(out, in, step, n);
+        return written;
+    }
+    const uint32_t key = *transparent;
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopySteppedKeyed(out, in, step, n, key);
     return written;
 }
 
@@ -167,6 +201,31 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
     }
     const bool oneToOneRows = !flipY && t.sh == t.height;
     const int sourceTop = t.sy + source.origin.y;
+    // Rows a whole number of source rows apart: [firstRow, endRow) lie on the source surface.
+    int rowStep = 0, firstRow = 0, endRow = t.height;
+    if (withSource && !flipY && t.sh % t.height == 0) {
+        rowStep = t.sh / t.height;
+        if (sourceTop < 0) firstRow = (-sourceTop + rowStep - 1) / rowStep;
+        endRow = inHeight - sourceTop <= 0 ? 0 : std::min(t.height, (inHeight - sourceTop + rowStep - 1) / rowStep);
+        if (endRow <= firstRow) return;
+    }
+    if (colourCopy && rowStep && !columns) {
+        for (const RECT& clip : dst.clip) {
+            RECT d = Intersection(clip, RECT{left + firstColumn, top + firstRow, left + endColumn, top + endRow});
+            if (IsEmptyRect(d)) continue;
+            const int n = d.right - d.left, rows = d.bottom - d.top;
+            const int i0 = d.left - left, j0 = d.top - top;
+            uint32_t* row = pixels + static_cast<size_t>(d.top) * outWidth + d.left;
+            const uint32_t* from = in + static_cast<size_t>(sourceTop + j0 * rowStep) * inWidth + sourceLeft +
+                                   static_cast<ptrdiff_t>(i0) * step;
+            written += CopyBlock(row, static_cast<size_t>(outWidth), from, static_cast<size_t>(inWidth) * rowStep, step,
+                                 n, rows, t.transparent);
+            sourceRead += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
+        }
+        if (dst.screen) g.CountWritten(written);
+        if (source.screen) g.CountRead(sourceRead);
+        return;
+    }
 
     for (const RECT& clip : dst.clip) {
         RECT d = Intersection(clip, RECT{left + firstColumn, top, left + endColumn, top + t.height});

@@ -17,6 +17,31 @@ class Region {
 public:
     Region() = default;
     explicit Region(const RECT& r) { push_back(r); }
+    // Copies only the rectangles in use.
+    Region(const Region& other) : size_(other.size_), heap_(other.heap_) {
+        if (!spilled()) std::copy(other.inline_.begin(), other.inline_.begin() + size_, inline_.begin());
+    }
+    Region& operator=(const Region& other) {
+        if (this == &other) return *this;
+        size_ = other.size_;
+        heap_ = other.heap_;
+        if (!spilled()) std::copy(other.inline_.begin(), other.inline_.begin() + size_, inline_.begin());
+        return *this;
+    }
+    Region(Region&& other) noexcept : size_(other.size_), heap_(std::move(other.heap_)) {
+        if (!spilled()) std::copy(other.inline_.begin(), other.inline_.begin() + size_, inline_.begin());
+        other.size_ = 0;
+        other.heap_.clear();
+    }
+    Region& operator=(Region&& other) noexcept {
+        if (this == &other) return *this;
+        size_ = other.size_;
+        heap_ = std::move(other.heap_);
+        if (!spilled()) std::copy(other.inline_.begin(), other.inline_.begin() + size_, inline_.begin());
+        other.size_ = 0;
+        other.heap_.clear();
+        return *this;
+    }
 
     const RECT* begin() const { return spilled() ? heap_.data() : inline_.data(); }
     const RECT* end() const { return begin() + size_; }
@@ -38,9 +63,9 @@ public:
         ++size_;
     }
     void swap(Region& other) noexcept {
-        std::swap(inline_, other.inline_);
-        std::swap(size_, other.size_);
-        heap_.swap(other.heap_);
+        Region taken(std::move(other));
+        other = std::move(*this);
+        *this = std::move(taken);
     }
     friend bool operator==(const Region& a, const Region& b) {
         return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
@@ -52,7 +77,7 @@ private:
     static constexpr size_t kInline = 6;
     bool spilled() const { return size_ > kInline; }
 
-    std::array<RECT, kInline> inline_{};
+    std::array<RECT, kInline> inline_;  // the first size_ are in use, unless spilled
     size_t size_ = 0;
     std::vector<RECT> heap_;  // every rectangle, once there are more than kInline
 };

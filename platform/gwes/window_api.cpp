@@ -711,14 +711,17 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
 
 // --- Focus -----------------------------------------------------------------------------------
 
-// Only a window of the calling thread takes the focus; NULL takes it away.
+// Only a window of the calling thread takes the focus, and not while it or a window it lies in
+// is disabled (the owner of a modal window keeps none); NULL takes it away.
 HWND SetFocus(HWND hwnd) {
     auto& ws = Gwes();
     if (hwnd) {
         auto lock = ws.Lock();
         auto w = Lookup(ws, hwnd);
         if (!w) return nullptr;
-        if (!OnCallingThread(*w) || !ws.IsEnabled(*w)) return nullptr;
+        if (!OnCallingThread(*w)) return nullptr;
+        for (auto at = w; at; at = at->parent ? ws.Find(at->parent) : nullptr)
+            if (!ws.IsEnabled(*at)) return nullptr;
     }
     return HWND(ws.ChangeFocus(hwnd.value));
 }

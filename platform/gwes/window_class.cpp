@@ -1,6 +1,7 @@
 #include "platform/gwes/window_class.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/crt/fold_case.h"
 
@@ -12,6 +13,12 @@ constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorClassAlreadyExists = 1410;
 constexpr uint32_t kErrorClassDoesNotExist = 1411;
 constexpr uint32_t kErrorClassHasWindows = 1412;
+constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr size_t kAtomCount = 0x10000 - 0xC000;
+
+ATOM NextAtom(ATOM atom) {
+    return atom == 0xFFFF ? ATOM(0xC000) : ATOM(atom + 1);
+}
 
 bool IsAtom(const WCHAR* name) {
     return IS_INTRESOURCE(name);
@@ -34,55 +41,65 @@ std::shared_ptr<WindowClass> ClassTable::Register(const WNDCLASSW& info, uint32_
         return nullptr;
     }
     std::u16string name(info.lpszClassName);
-    for (auto& c : classes_)
-        if (c->process == process && SameName(c->name, name)) {
-            *error = kErrorClassAlreadyExists;
-            return nullptr;
-        }
+    Key key{process, FoldCase(name)};
+    if (byName_.count(key)) {
+        *error = kErrorClassAlreadyExists;
+        return nullptr;
+    }
+    if (byAtom_.size() >= kAtomCount) {
+        *error = kErrorNotEnoughMemory;
+        return nullptr;
+    }
+    while (byAtom_.count(nextAtom_)) nextAtom_ = NextAtom(nextAtom_);
     auto cls = std::make_shared<WindowClass>();
     cls->name = std::move(name);
     cls->process = process;
-    cls->atom = nextAtom_++;
-    if (nextAtom_ == 0) nextAtom_ = 0xC000;
+    cls->atom = nextAtom_;
+    nextAtom_ = NextAtom(nextAtom_);
     cls->info = info;
     cls->info.lpszClassName = cls->name.c_str();
     if (info.lpszMenuName && !IsAtom(info.lpszMenuName)) {
         cls->menuName = info.lpszMenuName;
         cls->info.lpszMenuName = cls->menuName.c_str();
     }
-    classes_.push_back(cls);
+    byName_.emplace(std::move(key), cls);
+    byAtom_.emplace(cls->atom, cls);
     return cls;
+}
+
+std::shared_ptr<WindowClass> ClassTable::FindIn(const WCHAR* name, uint32_t process) const {
+    if (IsAtom(name)) {
+        auto it = byAtom_.find(static_cast<ATOM>(reinterpret_cast<uintptr_t>(name)));
+        return it != byAtom_.end() && it->second->process == process ? it->second : nullptr;
+    }
+    auto it = byName_.find(Key{process, FoldCase(name)});
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<WindowClass> ClassTable::Find(const WCHAR* name, uint32_t process) const {
     if (!name) return nullptr;
-    auto matches = [&](const WindowClass& c) {
-        if (IsAtom(name)) return c.atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
-        return SameName(c.name, name);
-    };
-    for (auto& c : classes_)
-        if (c->process == process && matches(*c)) return c;
-    for (auto& c : classes_)
-        if (c->process == 0 && matches(*c)) return c;
-    return nullptr;
+    if (auto own = FindIn(name, process)) return own;
+    return FindIn(name, 0);
+}
+
+void ClassTable::Erase(const std::shared_ptr<WindowClass>& cls) {
+    byName_.erase(Key{cls->process, FoldCase(cls->name)});
+    byAtom_.erase(cls->atom);
 }
 
 uint32_t ClassTable::Unregister(const WCHAR* name, uint32_t process) {
-    auto it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) {
-        if (c->process != process || !name) return false;
-        return IsAtom(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))
-                            : SameName(c->name, name);
-    });
-    if (it == classes_.end()) return kErrorClassDoesNotExist;
-    if ((*it)->liveWindows > 0) return kErrorClassHasWindows;
-    classes_.erase(it);
+    auto cls = name ? FindIn(name, process) : nullptr;
+    if (!cls) return kErrorClassDoesNotExist;
+    if (cls->liveWindows > 0) return kErrorClassHasWindows;
+    Erase(cls);
     return 0;
 }
 
 void ClassTable::RemoveProcess(uint32_t process) {
-    classes_.erase(std::remove_if(classes_.begin(), classes_.end(),
-                                  [&](const auto& c) { return c->process == process; }),
-                   classes_.end());
+    for (auto it = byName_.lower_bound(Key{process, u""}); it != byName_.end() && it->first.first == process;) {
+        byAtom_.erase(it->second->atom);
+        it = byName_.erase(it);
+    }
 }
 
 }  // namespace ce

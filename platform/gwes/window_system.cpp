@@ -233,6 +233,9 @@ uint32_t WindowSystem::HitTest(POINT screen) const {
         auto w = Find(h);
         if (!w || !(w->style & WS_VISIBLE) || !PointIn(w->rect, screen)) continue;
         if (!IsEnabled(*w)) return 0;
+        // A window that goes with its owner (the soft-key bar) is as disabled as the owner.
+        if (w->followsOwner)
+            if (auto owner = Find(w->owner); owner && !IsEnabled(*owner)) return 0;
         const Window* at = w.get();
         for (bool descended = true; descended;) {
             descended = false;

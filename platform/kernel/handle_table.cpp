@@ -6,11 +6,14 @@
 namespace ce {
 
 namespace {
-constexpr size_t kFirstSize = 512;
+constexpr size_t kFirstSize = 1024;
 }
 
 HandleTable::HandleTable()
-    : slots_(kFirstSize), shift_(32 - std::countr_zero(kFirstSize)), pool_(std::make_shared<ObjectPool>()) {}
+    : slots_(kFirstSize),
+      shift_(32 - std::countr_zero(kFirstSize)),
+      mask_(kFirstSize - 1),
+      pool_(std::make_shared<ObjectPool>()) {}
 
 HandleTable::~HandleTable() {
     // Objects may hold handles of others (a context its bitmap): release them outside the table.
@@ -35,6 +38,7 @@ void HandleTable::Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     shift_ -= 1;
+    mask_ = slots_.size() - 1;
     for (Slot& slot : old) {
         if (!slot.value) continue;
         size_t at = Home(slot.value);
@@ -46,7 +50,7 @@ void HandleTable::Grow() {
 uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess) {
     HandleKind kind = object ? object->Tag() : HandleKind::Other;
     std::lock_guard lock(mutex_);
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 4 > slots_.size()) Grow();
     uint32_t value = next_;
     // After four billion handles the values come round: skip any still open.
     do {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -75,6 +76,18 @@ public:
     }
 
     bool Close(uint32_t value);
+    // Closes the entry only when `accept(object, kind)` agrees, in one look at the table;
+    // `accept` runs under the table's lock and must not call back into it.
+    template <class Accept>
+    bool CloseIf(uint32_t value, Accept accept) {
+        std::shared_ptr<KernelObject> released;  // destroyed outside the lock
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(value);
+        if (at == slots_.size() || !slots_[at].object) return false;
+        if (!accept(*slots_[at].object, slots_[at].kind)) return false;
+        released = Erase(at);
+        return true;
+    }
     // Closes every handle a process still holds when it exits.
     void CloseOwnedBy(uint32_t process);
     size_t Count() const;
@@ -84,7 +97,8 @@ public:
     size_t CountOwnedBy(uint32_t process, std::initializer_list<std::string_view> kinds) const;
 
 private:
-    // Open addressing over a power-of-two array, at most half full; 0 marks a free slot.
+    // Open addressing over a power-of-two array, at most a quarter full (probes stay short);
+    // 0 marks a free slot.
     struct Slot {
         uint32_t value = 0;
         uint32_t owner = 0;
@@ -92,7 +106,7 @@ private:
         std::shared_ptr<KernelObject> object;
     };
     size_t Home(uint32_t value) const { return ((value >> 2) * 0x9E3779B1u) >> shift_; }
-    size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
+    size_t Next(size_t at) const { return (at + 1) & mask_; }
     // The slot holding `value`, or the size of the table when none does.
     size_t Locate(uint32_t value) const;
     // Empties a slot and moves later entries of its run back, so no probe ever stops short.
@@ -102,6 +116,7 @@ private:
     mutable LightMutex mutex_;
     std::vector<Slot> slots_;
     unsigned shift_ = 0;  // 32 less the table's size in bits
+    size_t mask_ = 0;     // the table's size less one
     size_t count_ = 0;
     uint32_t next_ = 0x1000;
     std::shared_ptr<ObjectPool> pool_;

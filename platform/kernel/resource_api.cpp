@@ -176,7 +176,13 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
         return nullptr;
     }
     int size = DeviceIconSize();
-    return instance ? LoadGroupIcon(instance, name, size) : LoadSystemIcon(name, size);
+    if (!instance) return LoadSystemIcon(name, size);
+    // An icon already loaded (and not destroyed) is handed out again.
+    Located group = Locate(instance, name, RT_GROUP_ICON);
+    if (!group.entry) return nullptr;
+    uint32_t handle = group.module->resources.SharedIcon(
+        group.index, size, [&] { return LoadGroupIcon(instance, name, size).value; });
+    return HICON(handle);
 }
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {

@@ -223,6 +223,14 @@ uint32_t ModuleResources::HandleOf(const Module& module, size_t index, uint32_t 
     return handles_[index];
 }
 
+uint32_t ModuleResources::SharedIcon(size_t index, int size, const std::function<uint32_t()>& load) {
+    std::lock_guard lock(iconsMutex_);
+    uint32_t& known = icons_[{index, size}];
+    if (known && Device::Current().Handles().Lookup(known)) return known;
+    known = load();
+    return known;
+}
+
 ResourceBytes FindModuleResource(uint32_t moduleHandle, const char16_t* name, const char16_t* type,
                                  uint32_t* error) {
     Device& device = Device::Current();

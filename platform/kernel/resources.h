@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -68,6 +70,9 @@ public:
     // Null when the module carries no resources or they were refused as malformed.
     const ResourceTable* Table(const Module& module);
     uint32_t HandleOf(const Module& module, size_t index, uint32_t ownerProcess);
+    // LoadIcon's icon of the group at `index` in `size` while it lives (0 when none was loaded
+    // or it was destroyed); otherwise `load` makes it, and it is kept for the next call.
+    uint32_t SharedIcon(size_t index, int size, const std::function<uint32_t()>& load);
 
 private:
     std::once_flag parsed_;
@@ -75,6 +80,8 @@ private:
     ResourceTable table_;
     std::mutex mutex_;
     std::vector<uint32_t> handles_;  // per entry, 0 until first asked for
+    std::mutex iconsMutex_;  // held while an icon loads, so two threads get one icon
+    std::map<std::pair<size_t, int>, uint32_t> icons_;
 };
 
 // What an HRSRC names: an entry of a module, by the module's handle, so a handle that

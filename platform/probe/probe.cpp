@@ -73,6 +73,8 @@ LiveObjects LiveObjectsOf(uint32_t processId) {
     live.icons = handles.CountOwnedBy(processId, {"icon"});
     live.menus = handles.CountOwnedBy(processId, {"menu"});
     live.imageLists = handles.CountOwnedBy(processId, {"image list"});
+    live.searches = handles.CountOwnedBy(processId, {"find"});
+    live.modules = handles.CountOwnedBy(processId, {"module"});
     return live;
 }
 

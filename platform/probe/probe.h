@@ -32,13 +32,16 @@ int64_t WaitForExit(uint32_t processId, uint64_t limitMs);
 bool IsRunning(uint32_t processId);
 
 // What a process holds now, for leak checks: its windows, its GDI objects (bitmaps, brushes,
-// pens, fonts, device contexts), its icons, its menus and its image lists.
+// pens, fonts, device contexts), its icons and its menus, its image lists, its open directory
+// searches and its mapped modules (the program and every library it loaded).
 struct LiveObjects {
     size_t windows = 0;
     size_t gdiObjects = 0;
     size_t icons = 0;
     size_t menus = 0;
     size_t imageLists = 0;
+    size_t searches = 0;
+    size_t modules = 0;
 };
 LiveObjects LiveObjectsOf(uint32_t processId);
 

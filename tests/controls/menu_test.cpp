@@ -218,6 +218,35 @@ TEST_F(MenuBarTest, TheBarSitsAtTheBottomWithTheKeysOfItsDefinition) {
     EXPECT_GT(CountColourIn(screenOk, RGB(0, 0, 0)), 10);
 }
 
+TEST_F(MenuBarTest, TheBarOfADisabledOwnerTakesNoTap) {
+    HWND bar = MakeBar(102);
+    ASSERT_TRUE(bar);
+    EnableWindow(parent_, FALSE);
+    Pump();
+    TapKey(bar, 40001);
+    EXPECT_TRUE(Codes(40001).empty());
+    EnableWindow(parent_, TRUE);
+    Pump();
+    TapKey(bar, 40001);
+    EXPECT_EQ(Codes(40001), (std::vector<int>{0}));
+}
+
+TEST_F(MenuBarTest, AFullScreenOwnerMayHideTheInputPanelsButton) {
+    HWND bar = MakeBar(102);
+    ASSERT_TRUE(bar);
+    int s = Scale();
+    RECT r{};
+    GetWindowRect(bar, &r);
+    RECT sip{r.right - 28 * s, r.top + 6 * s, r.right - 6 * s, r.bottom - 5 * s};
+    EXPECT_GT(CountColourIn(sip, RGB(0, 0, 0)), 10);  // the small keyboard at the right end
+    EXPECT_TRUE(SHFullScreen(parent_, SHFS_HIDESIPBUTTON));
+    Pump();
+    EXPECT_EQ(CountColourIn(sip, RGB(0, 0, 0)), 0);
+    EXPECT_TRUE(SHFullScreen(parent_, SHFS_SHOWSIPBUTTON));
+    Pump();
+    EXPECT_GT(CountColourIn(sip, RGB(0, 0, 0)), 10);
+}
+
 TEST_F(MenuBarTest, KeysAreReplacedByPositionAsAProgramSetsUpItsBar) {
     HWND bar = MakeBar(102);
     ASSERT_TRUE(bar);

@@ -85,6 +85,47 @@ TEST_F(ObjectsTest, ABitmapSelectedSomewhereIsNeitherDeletedNorSelectedTwice) {
     DeleteDC(a);
 }
 
+// What each refusal to delete or release says, and that a refused object stays usable.
+TEST_F(ObjectsTest, RefusedDeletionsSayWhyAndLeaveTheObject) {
+    HDC memory = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP selected = CreateCompatibleBitmap(memory, 2, 2);
+    HGDIOBJ first = SelectObject(memory, selected);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HWND window = MakeAt(0, 0, 50, 50);
+    HDC windowDc = GetDC(window);
+    struct Case {
+        const char* what;
+        std::function<BOOL()> call;
+        DWORD error;  // 0: no error is set (ReleaseDC)
+    };
+    const Case cases[] = {
+        {"a selected bitmap", [&] { return DeleteObject(selected); }, ERROR_INVALID_PARAMETER},
+        {"a context as an object", [&] { return DeleteObject(HGDIOBJ(memory.value)); }, ERROR_INVALID_HANDLE},
+        {"no object", [&] { return DeleteObject(HGDIOBJ(0x7770u)); }, ERROR_INVALID_HANDLE},
+        {"a screen context", [&] { return DeleteDC(screen); }, ERROR_INVALID_HANDLE},
+        {"a brush as a context", [&] { return DeleteDC(HDC(brush.value)); }, ERROR_INVALID_HANDLE},
+        {"a memory context released", [&] { return ReleaseDC(nullptr, memory); }, 0},
+        {"another window's context", [&] { return ReleaseDC(HWND(0x7770u), windowDc); }, 0},
+        {"a brush released", [&] { return ReleaseDC(nullptr, HDC(brush.value)); }, 0},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    // Everything refused is still there and works.
+    EXPECT_EQ(SelectObject(memory, brush), GetStockObject(WHITE_BRUSH));
+    EXPECT_NE(GetPixel(screen, 0, 0), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(window, windowDc), 1);
+    EXPECT_EQ(SelectObject(memory, first), HGDIOBJ(selected));
+    EXPECT_TRUE(DeleteObject(selected));
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    DestroyWindow(window);
+}
+
 TEST_F(ObjectsTest, StockObjectsStayWhateverIsDeleted) {
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
     ASSERT_TRUE(white);

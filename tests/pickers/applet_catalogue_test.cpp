@@ -217,6 +217,20 @@ TEST_F(AppletCatalogueTest, LookupsSendNoWindowAndStopAtTheMatch) {
     EXPECT_FALSE(Loaded(u"goodcpl.cpl"));
 }
 
+TEST_F(AppletCatalogueTest, TwoAppletsOfOneNameBothGiveTheFirstIndex) {
+    Install("twincpl.cpl", u"twincpl.cpl");
+    HTREEITEM node = Expand(u"twincpl.cpl");
+    EXPECT_EQ(tree.Children(node), (Names{u"Twin", u"Middle", u"Twin"}));
+    EXPECT_EQ(FindAppletIndex(u"twincpl.cpl", u"Twin"), 0);
+    EXPECT_EQ(FindAppletIndex(u"twincpl.cpl", u"Middle"), 1);
+    WCHAR target[MAX_PATH];
+    bool acceptable = false;
+    FormatAppletTarget(u"Twin", u"twincpl.cpl", target, &acceptable);
+    EXPECT_EQ(std::u16string(target), u"\\windows\\twincpl.cpl,0");
+    EXPECT_TRUE(acceptable);
+    EXPECT_FALSE(Loaded(u"twincpl.cpl"));
+}
+
 TEST_F(AppletCatalogueTest, TargetTexts) {
     Install("gapcpl.cpl", u"gapcpl.cpl");
     struct Case {

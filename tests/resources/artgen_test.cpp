@@ -109,6 +109,9 @@ TEST_F(ArtgenTest, AFaultyDescriptionIsRefusedWithItsLine) {
         {"size 16 16\n\n# comment\nellipse 0 0 10 10 #GG0000\n", "line 4"},
         {"size 16 16\nblob 1 2\n", "unknown word 'blob'"},
         {"# nothing but a comment\nrect 0 0 10 10 #000000\n", "no size"},
+        {"size 16 16\njpeg rgb 0\n", "line 2: expected: jpeg"},
+        {"size 16 16\njpeg cmyk 90\n", "line 2: expected: jpeg"},
+        {"size 16 16\njpeg rgb\n", "line 2: expected: jpeg"},
     };
     for (const auto& c : cases) {
         artgen::Description d;

@@ -144,6 +144,31 @@ TEST_F(ImageLoaderTest, EachKnownTypeGivesItsPixels) {
     EXPECT_NEAR(GetBValue(band), 0xB0, 6);
 }
 
+// The pickers' icon strips: three 22 x 22 images whose transparent green reads back exactly
+// green, and which hold no pixel of that green where they draw.
+TEST_F(ImageLoaderTest, ThePickersStripsKeepTheirTransparentGreenExact) {
+    const COLORREF green = RGB(0, 0xFF, 0);
+    for (const char* name : {"imgBrowseApplets.jpg", "imgBrowseShortcuts.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(PutDeviceFile(u"\\strip.jpg", Artwork(name)));
+        Read strip = Load(u"\\strip.jpg");
+        ASSERT_TRUE(strip.loaded);
+        EXPECT_EQ(strip.width, 66);
+        EXPECT_EQ(strip.height, 22);
+        int greenPixels = 0, paintedGreen = 0;
+        for (int y = 0; y < strip.height; ++y) {
+            for (int x = 0; x < strip.width; ++x) {
+                // Between the images' plates, pixels 16-23, 40-47 and 64-65, lies the green.
+                const bool between = x % 24 >= 16;
+                if (between) greenPixels += strip.At(x, y) == green;
+                else paintedGreen += strip.At(x, y) == green;
+            }
+        }
+        EXPECT_EQ(greenPixels, (8 + 8 + 2) * 22);
+        EXPECT_EQ(paintedGreen, 0);
+    }
+}
+
 TEST_F(ImageLoaderTest, DamagedUnknownAndMissingFilesGiveNullAndNothingElse) {
     Bytes jpg = Artwork("about.jpg"), gif(reinterpret_cast<const char*>(kGif), sizeof kGif), bmp = Bmp(), png = Png();
     ASSERT_GT(jpg.size(), 1000u);

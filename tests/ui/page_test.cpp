@@ -124,15 +124,27 @@ TEST_F(UiTest, OpenProgramWithoutAPickedTargetKeepsTheBinding) {
     SetSlot("1", 0);
     StartTray();
     ShowPage();
+    // The picker that opens is cancelled: nothing picked.
+    auto cancelPicker = [&](int entry) {
+        const char16_t* title = entry == 9 ? u"Add Shortcut or Program" : u"Add Applet";
+        HWND picker = HWND();
+        ce::probe::RunUntil([&] { return (picker = FindWindowW(nullptr, title)) != HWND(); }, 2000);
+        ASSERT_TRUE(picker) << "no picker opened";
+        PostMessageW(picker, WM_COMMAND, 40001, 0);
+        Idle(200);
+        EXPECT_FALSE(IsWindow(picker));
+    };
     for (int entry : {9, 10}) {
         SCOPED_TRACE(entry);
         Choose(kActionList, entry);
+        cancelPicker(entry);
         EXPECT_EQ(Slot(u"1"), std::optional<DWORD>(0)) << "nothing chosen, nothing stored";
         EXPECT_EQ(Count("UserGUISettingsChange 1 " + std::to_string(entry)), 1u);
     }
     EXPECT_EQ(Text(kActionList), u"Open Applet") << "the list is not reset";
     // The same entry again opens the picker again: it still differs from the stored action.
     Choose(kActionList, 10);
+    cancelPicker(10);
     EXPECT_EQ(Count("UserGUISettingsChange 1 10"), 2u);
 }
 

@@ -149,6 +149,11 @@ bool Parse(const std::string& text, Description* out, std::string* error) {
             if (words.size() != 2 || !ParseColour(words[1], &d.background))
                 return fail("expected: background #RRGGBB");
             d.hasBackground = true;
+        } else if (verb == "jpeg") {
+            bool ok = words.size() == 3 && (words[1] == "rgb" || words[1] == "ycc") &&
+                      ParseInt(words[2], 1, 100, &d.jpegQuality);
+            if (!ok) return fail("expected: jpeg rgb|ycc <quality 1..100>");
+            d.jpegRgb = words[1] == "rgb";
         } else if (verb == "rect" || verb == "ellipse" || verb == "roundrect" || verb == "line") {
             bool withExtra = verb == "roundrect" || verb == "line";
             size_t expected = withExtra ? 7 : 6;

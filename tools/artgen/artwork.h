@@ -25,6 +25,9 @@ struct Description {
     bool hasBackground = false;
     Pixel background = 0;
     std::vector<Shape> shapes;
+    // How a .jpg is written: its quality, and RGB components instead of luma and chroma.
+    int jpegQuality = 90;
+    bool jpegRgb = false;
 };
 
 struct Image {

@@ -22,7 +22,7 @@ int AppendGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(const Image& image, Pixel background, int quality) {
+std::vector<uint8_t> EncodeJpeg(const Image& image, Pixel background, int quality, bool rgb) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -35,6 +35,7 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, Pixel background, int qualit
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
+    if (rgb) jpeg_set_colorspace(&info, JCS_RGB);
     jpeg_set_quality(&info, quality, TRUE);
     // The plain DCT keeps the output the same with every build of the library.
     info.dct_method = JDCT_ISLOW;

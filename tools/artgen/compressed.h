@@ -10,8 +10,10 @@
 
 namespace artgen {
 
-// A baseline JFIF file at a fixed quality; uncovered pixels take the background (black).
-std::vector<uint8_t> EncodeJpeg(const Image& image, Pixel background, int quality = 90);
+// A baseline JPEG at a fixed quality; uncovered pixels take the background (black). With
+// `rgb` the three colours are coded as they are, unsubsampled: at quality 100 a block of one
+// colour then decodes to exactly that colour, so a transparent colour survives the coding.
+std::vector<uint8_t> EncodeJpeg(const Image& image, Pixel background, int quality = 90, bool rgb = false);
 // A GIF89a of one frame with a palette of the image's own colours in order of first
 // appearance; uncovered pixels become the transparent index. False, with the reason, when
 // the image has more than 255 colours.

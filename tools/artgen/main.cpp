@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
         } else {
-            bytes = artgen::EncodeJpeg(image, description.hasBackground ? description.background : 0);
+            bytes = artgen::EncodeJpeg(image, description.hasBackground ? description.background : 0,
+                                       description.jpegQuality, description.jpegRgb);
         }
     } else {
         std::fprintf(stderr, "artgen: %s: the output must end in .ico, .bmp, .jpg or .gif\n", argv[2]);

@@ -17,6 +17,23 @@ endforeach()
 if(EXISTS ${MODULES}/TarnbitCPL.cpl)
   file(COPY_FILE ${MODULES}/TarnbitCPL.cpl "${store}/Windows/TarnbitCPL.cpl")
 endif()
+# Further applet libraries of \Windows, as the pickers find them on a device: built module
+# → device name (a name in upper case, one with the suffix twice and the library that name
+# leads to, one with a nameless applet, one with two applets of one name, one that refuses
+# to start).
+foreach(pair goodcpl:Sounds.CPL goodcpl:a.cpl gapcpl:a.cpl.cpl gapcpl:gapcpl.cpl
+        twincpl:twincpl.cpl initfails:initfails.cpl)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 module)
+  list(GET pair 1 name)
+  if(EXISTS ${MODULES}/${module}.cpl)
+    file(COPY_FILE ${MODULES}/${module}.cpl "${store}/Windows/${name}")
+  endif()
+endforeach()
+# Folders and files to browse: everything under image/store goes to the store as it is.
+if(EXISTS ${SOURCE}/store)
+  file(COPY ${SOURCE}/store/ DESTINATION ${store})
+endif()
 file(COPY_FILE ${SOURCE}/registry.reg ${IMAGE}.partial/registry.reg)
 
 # Swapped in whole, so a runner never boots from half an image.

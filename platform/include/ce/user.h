@@ -351,6 +351,8 @@ typedef struct tagWINDOWPOS {
 #define DWL_USER 8
 
 ATOM RegisterClassW(const WNDCLASSW* wndClass);
+// A class atom where a class name is asked for.
+#define MAKEINTATOM(atom) ((LPWSTR)((ULONG_PTR)((WORD)(atom))))
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW wndClass);
 int GetClassNameW(HWND hwnd, LPWSTR className, int maxCount);
