@@ -39,15 +39,6 @@ uint32_t Apply(uint32_t rop, uint32_t s, uint32_t d, uint32_t p) {
 
 }  // namespace
 
-bool UsesSource(uint32_t rop) {
-    return rop == SRCCOPY || rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT || rop == NOTSRCCOPY;
-}
-bool UsesPattern(uint32_t rop) {
-    return rop == PATCOPY;
-}
-bool KnownRop(uint32_t rop) {
-    return UsesSource(rop) || UsesPattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS;
-}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ce/gdi.h"
 #include "platform/gdi/drawing_target.h"
 
 namespace ce {
@@ -27,9 +28,16 @@ struct Transfer {
     std::optional<uint32_t> pattern;      // the destination context's brush, when it paints
 };
 
-bool UsesSource(uint32_t rop);
-bool UsesPattern(uint32_t rop);
-bool KnownRop(uint32_t rop);
+// Inline: each drawing call asks these several times.
+inline bool UsesSource(uint32_t rop) {
+    return rop == SRCCOPY || rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT || rop == NOTSRCCOPY;
+}
+inline bool UsesPattern(uint32_t rop) {
+    return rop == PATCOPY;
+}
+inline bool KnownRop(uint32_t rop) {
+    return UsesSource(rop) || UsesPattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS;
+}
 
 // With the graphics lock held; counts what it reads and writes of the framebuffer.
 void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& src, Transfer t);
