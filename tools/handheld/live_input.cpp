@@ -193,6 +193,12 @@ void LiveInput::Capture(bool on) {
     if (on && mode_ != Mode::Mouse) return;
     if (!on) bridge_.ReleaseButtons();  // a button held as the pointer leaves goes up
     captured_ = on && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    if (on && !captured_) {
+        // Without the server's raw motion, the pointer held at the window's centre still gives
+        // relative motion (accelerated by the desktop, but the mouse works).
+        SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
+        captured_ = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    }
     if (!captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     if (on && !captured_) std::fprintf(stderr, "handheld: cannot capture the pointer: %s\n", SDL_GetError());
 }
