@@ -98,15 +98,7 @@ void Paint(HWND list) {
         DeleteObject(font);
         if (g.scroll) {
             ScrollParts p = PartsOf(client, *state, g);
-            look::Fill(dc, p.bar, RGB(0xE0, 0xE0, 0xE0));
-            look::Frame(dc, p.up, look::kInk, s);
-            look::Frame(dc, p.down, look::kInk, s);
-            look::ArrowDown(dc, p.down, look::kInk);
-            // The up arrow: the down arrow's rows drawn bottom to top.
-            int half = 3 * s, cx = (p.up.left + p.up.right) / 2, bottom = (p.up.top + p.up.bottom) / 2 + half / 2;
-            for (int row = 0; row <= half; ++row)
-                look::Fill(dc, RECT{cx - half + row, bottom - row, cx + half - row + 1, bottom - row + 1}, look::kInk);
-            look::Fill(dc, p.thumb, look::kGrey);
+            look::ScrollBar(dc, p.bar, p.up, p.down, p.thumb);
         }
     }
     EndPaint(list, &ps);

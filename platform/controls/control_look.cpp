@@ -66,6 +66,19 @@ void ArrowRight(HDC dc, const RECT& box, COLORREF colour) {
         Fill(dc, RECT{left + col, cy - half + col, left + col + 1, cy + half - col + 1}, colour);
 }
 
+void ScrollBar(HDC dc, const RECT& bar, const RECT& up, const RECT& down, const RECT& thumb) {
+    int s = Scale();
+    Fill(dc, bar, RGB(0xE0, 0xE0, 0xE0));
+    Frame(dc, up, kInk, s);
+    Frame(dc, down, kInk, s);
+    ArrowDown(dc, down, kInk);
+    // The up arrow: the down arrow's rows drawn bottom to top.
+    int half = 3 * s, cx = (up.left + up.right) / 2, bottom = (up.top + up.bottom) / 2 + half / 2;
+    for (int row = 0; row <= half; ++row)
+        Fill(dc, RECT{cx - half + row, bottom - row, cx + half - row + 1, bottom - row + 1}, kInk);
+    Fill(dc, thumb, kGrey);
+}
+
 void Check(HDC dc, const RECT& box, COLORREF colour) {
     int w = box.right - box.left, h = box.bottom - box.top;
     int t = std::max(1, Scale() * 2);

@@ -29,6 +29,8 @@ SIZE TextSize(HDC dc, const WCHAR* text, HFONT font);
 // A small solid triangle pointing down (combo boxes) or right (popup items), centred in `box`.
 void ArrowDown(HDC dc, const RECT& box, COLORREF colour);
 void ArrowRight(HDC dc, const RECT& box, COLORREF colour);
+// A list's vertical scroll bar: the track, the two arrow boxes and the thumb.
+void ScrollBar(HDC dc, const RECT& bar, const RECT& up, const RECT& down, const RECT& thumb);
 // A check mark in `box`.
 void Check(HDC dc, const RECT& box, COLORREF colour);
 

@@ -149,16 +149,8 @@ void PaintButton(HDC dc, const Item& item, const RECT& b) {
 }
 
 void PaintScrollBar(TreeState& state, HDC dc) {
-    int s = Scale();
     ScrollParts p = ScrollPartsOf(state);
-    look::Fill(dc, p.bar, RGB(0xE0, 0xE0, 0xE0));
-    look::Frame(dc, p.up, look::kInk, s);
-    look::Frame(dc, p.down, look::kInk, s);
-    look::ArrowDown(dc, p.down, look::kInk);
-    int half = 3 * s, cx = (p.up.left + p.up.right) / 2, bottom = (p.up.top + p.up.bottom) / 2 + half / 2;
-    for (int row = 0; row <= half; ++row)
-        look::Fill(dc, RECT{cx - half + row, bottom - row, cx + half - row + 1, bottom - row + 1}, look::kInk);
-    look::Fill(dc, p.thumb, look::kGrey);
+    look::ScrollBar(dc, p.bar, p.up, p.down, p.thumb);
 }
 
 }  // namespace
