@@ -131,16 +131,19 @@ protected:
         ASSERT_NE(WaitForTitle("F11 releases"), "");
     }
 
-    // Waits until the runner says it wrote screenshot `name`.
-    bool WaitForScreenshot(const std::string& name) {
+    // Waits until the runner's output says `text`.
+    bool WaitForLog(const std::string& text) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
-            if (ReadText(out_ / "handheld.log").find("screenshot " + (out_ / "run" / name).string()) !=
-                std::string::npos)
-                return true;
+            if (ReadText(out_ / "handheld.log").find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
+    }
+
+    // Waits until the runner says it wrote screenshot `name`.
+    bool WaitForScreenshot(const std::string& name) {
+        return WaitForLog("screenshot " + (out_ / "run" / name).string());
     }
 
     // The window's own pixels, as the X server shows them, once they are the screenshot's
@@ -365,6 +368,8 @@ TEST_F(LiveWindow, ClosingDuringTheSetUpEndsTheRunThere) {
     Start("boot\nwait 600s\nstart \"\\Program Files\\Wanderpad\\TarnbitTray.exe\"\n");
     std::string window = WaitForTitle("booting");
     ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+    // The window shows "booting" from its start; the boot is over once the runner says so.
+    ASSERT_TRUE(WaitForLog("booted a ")) << ReadText(out_ / "handheld.log");
     Close(window);
     const std::string trace = ReadText(out_ / "run" / "trace.jsonl");
     EXPECT_NE(trace.find("\"op\":\"boot\""), std::string::npos);

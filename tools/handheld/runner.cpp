@@ -51,7 +51,9 @@ Runner::~Runner() {
 }
 
 void Runner::Say(const std::string& text) const {
-    if (!options_.quiet) std::printf("handheld: %s\n", text.c_str());
+    if (options_.quiet) return;
+    std::printf("handheld: %s\n", text.c_str());
+    std::fflush(stdout);  // whoever watches a live run reads it as it happens
 }
 
 void Runner::Complain(const Step& step, const std::string& what, const char* prefix) const {
