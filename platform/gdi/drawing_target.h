@@ -19,7 +19,9 @@ struct DcGeometry {
     int screenWidth = 0;
     int screenHeight = 0;
     POINT origin{};
-    Region clip;  // screen coordinates; unused for a memory context
+    // Screen coordinates, for a window's context; the whole screen's context may touch all
+    // of it and a memory context all of its bitmap, so neither builds a region.
+    Region clip;
 };
 
 struct DrawTarget {
@@ -36,7 +38,25 @@ std::shared_ptr<DeviceContext> FindDC(HDC dc);
 DcGeometry GeometryOf(const DeviceContext& dc);
 // With the graphics lock held; without `withClip` the target's clip stays empty (a source
 // of a copy needs only its surface and origin).
-DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip = true);
+// Inline: every drawing call takes one or two.
+inline DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip = true) {
+    DrawTarget t;
+    if (dc.IsMemory()) {
+        t.surface = dc.SelectedBitmap();
+        if (t.surface && withClip) t.clip.push_back(RECT{0, 0, t.surface->Width(), t.surface->Height()});
+        return t;
+    }
+    if (!geometry.valid) return t;
+    t.surface = &g.Framebuffer(geometry.screenWidth, geometry.screenHeight);
+    t.screen = true;
+    t.origin = geometry.origin;
+    if (!withClip) return t;
+    if (dc.IsScreen())
+        t.clip.push_back(RECT{0, 0, geometry.screenWidth, geometry.screenHeight});
+    else
+        t.clip = geometry.clip;
+    return t;
+}
 
 // A context ready to draw on: looked up, its geometry read; take the graphics lock, then Target().
 struct Drawing {
@@ -51,7 +71,8 @@ struct Drawing {
     // have been taken without its clip.
     bool Touches(const DrawTarget& t, int x, int y) const {
         if (!t) return false;
-        if (dc->IsMemory()) return x >= 0 && y >= 0 && x < t.surface->Width() && y < t.surface->Height();
+        if (dc->IsMemory() || dc->IsScreen())
+            return x >= 0 && y >= 0 && x < t.surface->Width() && y < t.surface->Height();
         return RegionContains(geometry.clip, x, y);
     }
 };

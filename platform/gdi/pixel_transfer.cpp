@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ce/gdi.h"
 
 namespace ce {
@@ -53,6 +57,7 @@ uint64_t CopyStepped(uint32_t* out, const uint32_t* in, int step, int n) {
     return static_cast<uint64_t>(n);
 }
 
+// One row of `n` pixels from every `kStep`-th source pixel, leaving those of the key.
 template <int kStep>
 uint64_t CopyKeyedBy(uint32_t* out, const uint32_t* in, int n, uint32_t key) {
     uint64_t written = 0;
@@ -75,6 +80,50 @@ uint64_t CopySteppedKeyed(uint32_t* out, const uint32_t* in, int step, int n, ui
         out[i] = v & 0xFFFFFF;
         ++written;
     }
+    return written;
+}
+
+// A block of rows as CopyKeyedBy copies one (a cursor over the screen, one to one or halved).
+// With SSE2 four pixels go at once: where the source holds the key the destination's own
+// value is written back, so the pixels the scalar loop leaves keep what they hold.
+template <int kStep>
+uint64_t CopyKeyedBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
+                        uint32_t key) {
+    uint64_t written = 0;
+#if defined(__SSE2__)
+    // A group loads 4 * kStep source pixels; its last must be one the row reads itself, as
+    // the row may end its surface.
+    int groups = 0;
+    while ((groups + 1) * 4 * kStep - 1 <= (n - 1) * kStep) ++groups;
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    __m128i skipped = _mm_setzero_si128();  // per lane, the key pixels the groups met
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+        for (int k = 0; k < groups; ++k) {
+            const __m128i* from = reinterpret_cast<const __m128i*>(in + k * 4 * kStep);
+            __m128i v;
+            if constexpr (kStep == 1) {
+                v = _mm_loadu_si128(from);
+            } else {  // the even pixels of eight
+                __m128 a = _mm_castsi128_ps(_mm_loadu_si128(from));
+                __m128 b = _mm_castsi128_ps(_mm_loadu_si128(from + 1));
+                v = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            }
+            __m128i* to = reinterpret_cast<__m128i*>(out + k * 4);
+            const __m128i skip = _mm_cmpeq_epi32(v, keys);
+            const __m128i kept = _mm_and_si128(skip, _mm_loadu_si128(to));
+            _mm_storeu_si128(to, _mm_or_si128(kept, _mm_andnot_si128(skip, _mm_and_si128(v, colour))));
+            skipped = _mm_sub_epi32(skipped, skip);  // a key lane is all ones: minus one adds one
+        }
+        written += CopyKeyedBy<kStep>(out + groups * 4, in + groups * 4 * kStep, n - groups * 4, key);
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), skipped);
+    const uint64_t grouped = static_cast<uint64_t>(groups) * 4 * static_cast<uint64_t>(rows);
+    written += grouped - (static_cast<uint64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
+#else
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopyKeyedBy<kStep>(out, in, n, key);
+#endif
     return written;
 }
 
@@ -110,6 +159,8 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
         return written;
     }
     const uint32_t key = *transparent;
+    if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key);
+    if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key);
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopySteppedKeyed(out, in, step, n, key);
     return written;
 }

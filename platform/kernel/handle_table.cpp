@@ -25,15 +25,6 @@ HandleTable::~HandleTable() {
     }
 }
 
-size_t HandleTable::Locate(uint32_t value) const {
-    if (value == 0) return slots_.size();
-    for (size_t at = Home(value);; at = Next(at)) {
-        const Slot& slot = slots_[at];
-        if (slot.value == value) return at;
-        if (slot.value == 0) return slots_.size();
-    }
-}
-
 void HandleTable::Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
