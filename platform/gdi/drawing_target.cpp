@@ -9,7 +9,7 @@ namespace ce {
 namespace {
 
 // The helpers below are local so that the drawing calls' own lookups inline them.
-inline std::shared_ptr<DeviceContext> LookUpDC(HDC dc) {
+[[gnu::always_inline]] inline std::shared_ptr<DeviceContext> LookUpDC(HDC dc) {
     auto context = Device::Current().Handles().Get<DeviceContext>(dc.value);
     if (!context) SetLastError(ERROR_INVALID_HANDLE);
     return context;
@@ -36,7 +36,7 @@ DcGeometry WindowGeometry(WindowSystem& ws, const DeviceContext& dc) {
 }
 
 // Fills `g` in place: a memory context and the whole screen need neither lock nor region.
-inline void ReadGeometry(const DeviceContext& dc, DcGeometry& g) {
+[[gnu::always_inline]] inline void ReadGeometry(const DeviceContext& dc, DcGeometry& g) {
     if (dc.IsMemory()) {
         g.valid = true;
         return;

@@ -83,44 +83,57 @@ uint64_t CopySteppedKeyed(uint32_t* out, const uint32_t* in, int step, int n, ui
     return written;
 }
 
+#if defined(__SSE2__)
+// Four destination pixels' sources: every `kStep`-th of 4 * kStep source pixels.
+template <int kStep>
+__m128i LoadGroup(const uint32_t* s) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(s);
+    if constexpr (kStep == 1) {
+        return _mm_loadu_si128(from);
+    } else {  // the even pixels of eight
+        __m128 a = _mm_castsi128_ps(_mm_loadu_si128(from));
+        __m128 b = _mm_castsi128_ps(_mm_loadu_si128(from + 1));
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+}
+
+// The source's colour where it is not the key, and the destination's own value where it is.
+inline __m128i KeyedBlend(__m128i skip, __m128i old, __m128i v, __m128i colour) {
+    return _mm_or_si128(_mm_and_si128(skip, old), _mm_andnot_si128(skip, _mm_and_si128(v, colour)));
+}
+#endif
+
 // A block of rows as CopyKeyedBy copies one (a cursor over the screen, one to one or halved).
-// With SSE2 four pixels go at once: where the source holds the key the destination's own
-// value is written back, so the pixels the scalar loop leaves keep what they hold.
+// With SSE2 four pixels go at once; where the source holds the key the destination's
+// own value is written back, so the pixels the scalar loop leaves keep what they hold.
 template <int kStep>
 uint64_t CopyKeyedBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
                         uint32_t key) {
     uint64_t written = 0;
 #if defined(__SSE2__)
-    // A group loads 4 * kStep source pixels; its last must be one the row reads itself, as
-    // the row may end its surface.
-    int groups = 0;
-    while ((groups + 1) * 4 * kStep - 1 <= (n - 1) * kStep) ++groups;
+    // The last source pixel a group loads must be one the row reads, as the row may end its surface.
+    const int groups = ((n - 1) * kStep + 1) / (4 * kStep);
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     const __m128i colour = _mm_set1_epi32(0xFFFFFF);
-    __m128i skipped = _mm_setzero_si128();  // per lane, the key pixels the groups met
+    __m128i skipped = _mm_setzero_si128();  // per lane, the key pixels the vector steps met
+    uint64_t covered = 0;                   // the pixels the vector steps took
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
-        for (int k = 0; k < groups; ++k) {
-            const __m128i* from = reinterpret_cast<const __m128i*>(in + k * 4 * kStep);
-            __m128i v;
-            if constexpr (kStep == 1) {
-                v = _mm_loadu_si128(from);
-            } else {  // the even pixels of eight
-                __m128 a = _mm_castsi128_ps(_mm_loadu_si128(from));
-                __m128 b = _mm_castsi128_ps(_mm_loadu_si128(from + 1));
-                v = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-            }
-            __m128i* to = reinterpret_cast<__m128i*>(out + k * 4);
+        const uint32_t* s = in;
+        uint32_t* d = out;
+        int left = n;
+        for (int k = 0; k < groups; ++k, s += 4 * kStep, d += 4, left -= 4) {
+            const __m128i v = LoadGroup<kStep>(s);
             const __m128i skip = _mm_cmpeq_epi32(v, keys);
-            const __m128i kept = _mm_and_si128(skip, _mm_loadu_si128(to));
-            _mm_storeu_si128(to, _mm_or_si128(kept, _mm_andnot_si128(skip, _mm_and_si128(v, colour))));
+            __m128i* to = reinterpret_cast<__m128i*>(d);
+            _mm_storeu_si128(to, KeyedBlend(skip, _mm_loadu_si128(to), v, colour));
             skipped = _mm_sub_epi32(skipped, skip);  // a key lane is all ones: minus one adds one
         }
-        written += CopyKeyedBy<kStep>(out + groups * 4, in + groups * 4 * kStep, n - groups * 4, key);
+        covered += static_cast<uint64_t>(n - left);
+        if (left) written += CopyKeyedBy<kStep>(d, s, left, key);
     }
     alignas(16) uint32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), skipped);
-    const uint64_t grouped = static_cast<uint64_t>(groups) * 4 * static_cast<uint64_t>(rows);
-    written += grouped - (static_cast<uint64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
+    written += covered - (static_cast<uint64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
 #else
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopyKeyedBy<kStep>(out, in, n, key);
 #endif

@@ -55,13 +55,6 @@ uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object, uint32_t owne
     return value;
 }
 
-HandleTable::Found HandleTable::Find(uint32_t value) const {
-    std::lock_guard lock(mutex_);
-    size_t at = Locate(value);
-    if (at == slots_.size()) return {};
-    return Found{slots_[at].object, slots_[at].kind};
-}
-
 std::shared_ptr<KernelObject> HandleTable::Erase(size_t at) {
     std::shared_ptr<KernelObject> released = std::move(slots_[at].object);
     slots_[at] = Slot{};

@@ -53,11 +53,16 @@ public:
         HandleKind kind = HandleKind::Other;
         explicit operator bool() const { return object != nullptr; }
     };
-    Found Find(uint32_t value) const;
+    [[gnu::always_inline]] Found Find(uint32_t value) const {
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(value);
+        if (at == slots_.size()) return {};
+        return Found{slots_[at].object, slots_[at].kind};
+    }
     std::shared_ptr<KernelObject> Lookup(uint32_t value) const { return Find(value).object; }
     // A tagged kind is checked and copied out in one look, without a cast.
     template <class T>
-    std::shared_ptr<T> Get(uint32_t value) const {
+    [[gnu::always_inline]] std::shared_ptr<T> Get(uint32_t value) const {
         if constexpr (TaggedObject<T>) {
             std::lock_guard lock(mutex_);
             size_t at = Locate(value);
