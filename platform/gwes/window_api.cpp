@@ -256,7 +256,7 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) {
     auto& ws = Gwes();
     auto lock = ws.Lock();
-    return ws.Find(hwnd.value) ? TRUE : FALSE;
+    return ws.windows.contains(hwnd.value) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {

@@ -664,8 +664,7 @@ std::vector<RegValue> Hive::Values(KeyId key) {
 }
 
 uint64_t Hive::Generation() {
-    std::lock_guard lock(mutex_);
-    return generation_;
+    return generation_.load();
 }
 
 void Hive::Atomically(const std::function<void()>& body) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -158,7 +159,7 @@ private:
 
     EnumCursor keyCursor_;
     EnumCursor valueCursor_;
-    uint64_t generation_ = 1;  // bumped by every change
+    std::atomic<uint64_t> generation_{1};  // bumped by every change (under the lock); read without it
 
     // Paths opened lately: programs open the same keys again and again (a walk over a key's
     // subkeys opens each), and while nothing was written the answer stands; otherwise a path
