@@ -156,6 +156,20 @@ uint64_t CopyMappedKeyed(uint32_t* out, const uint32_t* in, const int* columns, 
     return written;
 }
 
+// `n` pixels of a row into another surface. A short row (a cursor's) goes as two fixed-size
+// copies that overlap in its middle, which the compiler makes a few moves; a long one by memcpy.
+inline void CopyRow(uint32_t* out, const uint32_t* in, int n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, in, 8 * sizeof(uint32_t));
+        std::memcpy(out + n - 8, in + n - 8, 8 * sizeof(uint32_t));
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, in, 4 * sizeof(uint32_t));
+        std::memcpy(out + n - 4, in + n - 4, 4 * sizeof(uint32_t));
+    } else {
+        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+    }
+}
+
 // A block of `rows` rows of `n` pixels, each row and each pixel a whole number of source
 // rows and pixels further (`in` advances by `inStride` a row): the common copies of a
 // cursor, one to one or halved, without the per-row work of the general loop.
@@ -163,8 +177,7 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
                    const std::optional<uint32_t>& transparent) {
     uint64_t written = 0;
     if (!transparent && step == 1) {
-        for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
-            std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride) CopyRow(out, in, n);
         return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (!transparent) {

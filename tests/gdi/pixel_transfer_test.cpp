@@ -127,6 +127,12 @@ TEST_P(PixelTransferTest, ChangesWhatThePlainRuleChanges) {
 const Case kCases[] = {
     {"one to one", 4, 3, 20, 16, 5, 4, 20, 16, SRCCOPY, false, false},
     {"one to one keyed", 4, 3, 20, 16, 5, 4, 20, 16, SRCCOPY, true, false},
+    // Plain rows of the short lengths a cursor copies, each copied in overlapping pieces.
+    {"one to one three wide", 4, 3, 3, 9, 5, 4, 3, 9, SRCCOPY, false, false},
+    {"one to one six wide", 4, 3, 6, 9, 5, 4, 6, 9, SRCCOPY, false, false},
+    {"one to one ten wide", 4, 3, 10, 16, 5, 4, 10, 16, SRCCOPY, false, false},
+    {"one to one sixteen wide", 4, 3, 16, 9, 5, 4, 16, 9, SRCCOPY, false, false},
+    {"one to one seventeen wide", 4, 3, 17, 9, 5, 4, 17, 9, SRCCOPY, false, false},
     {"halved keyed", 4, 3, 10, 8, 0, 0, 20, 16, SRCCOPY, true, false},
     // Keyed rows of every length around the four-pixel groups, and rows ending the source.
     {"one to one keyed three wide", 4, 3, 3, 9, 5, 4, 3, 9, SRCCOPY, true, false},
