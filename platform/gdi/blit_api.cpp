@@ -44,10 +44,9 @@ struct Source {
             return s;
         }
         if (!drawing) return s;
-        DrawTarget t = drawing->Target(g, false);
-        s.surface = t.surface;
-        s.screen = t.screen;
-        s.origin = t.origin;
+        s.surface = drawing->Surface(g);
+        s.screen = s.surface && !drawing->dc->IsMemory();
+        s.origin = drawing->geometry.origin;
         return s;
     }
 };
@@ -117,11 +116,11 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     if (!d) return CLR_INVALID;
     Graphics& g = Gdi();
     std::lock_guard lock(g.Mutex());
-    DrawTarget t = d.Target(g, false);
-    int px = x + t.origin.x, py = y + t.origin.y;
-    if (!d.Touches(t, px, py)) return CLR_INVALID;
-    if (t.screen) g.CountRead(1);
-    return ToColorRef(t.surface->At(px, py));
+    const Bitmap* surface = d.Surface(g);
+    int px = x + d.geometry.origin.x, py = y + d.geometry.origin.y;
+    if (!d.Touches(surface, px, py)) return CLR_INVALID;
+    if (!d.dc->IsMemory()) g.CountRead(1);
+    return ToColorRef(surface->At(px, py));
 }
 
 // The colour the pixel took (black or white on a monochrome bitmap); CLR_INVALID outside.
@@ -130,10 +129,10 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!d) return CLR_INVALID;
     Graphics& g = Gdi();
     std::lock_guard lock(g.Mutex());
-    DrawTarget t = d.Target(g, false);
-    int px = x + t.origin.x, py = y + t.origin.y;
-    if (!d.Touches(t, px, py)) return CLR_INVALID;
-    t.surface->Set(px, py, ToPixel(color));
-    if (t.screen) g.CountWritten(1);
-    return ToColorRef(t.surface->At(px, py));
+    Bitmap* surface = d.Surface(g);
+    int px = x + d.geometry.origin.x, py = y + d.geometry.origin.y;
+    if (!d.Touches(surface, px, py)) return CLR_INVALID;
+    surface->Set(px, py, ToPixel(color));
+    if (!d.dc->IsMemory()) g.CountWritten(1);
+    return ToColorRef(surface->At(px, py));
 }

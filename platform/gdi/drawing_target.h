@@ -67,12 +67,17 @@ struct Drawing {
     explicit Drawing(std::shared_ptr<DeviceContext> context);
     explicit operator bool() const { return dc && (dc->IsMemory() || geometry.valid); }
     DrawTarget Target(Graphics& g, bool withClip = true) const { return TargetOf(g, *dc, geometry, withClip); }
-    // Whether drawing may touch a point of the target (surface coordinates); the target may
-    // have been taken without its clip.
-    bool Touches(const DrawTarget& t, int x, int y) const {
-        if (!t) return false;
+    // With the graphics lock held: only the surface, for a call that touches one pixel
+    // (the context's (0, 0) lies at geometry.origin on it).
+    Bitmap* Surface(Graphics& g) const {
+        if (dc->IsMemory()) return dc->SelectedBitmap();
+        return geometry.valid ? &g.Framebuffer(geometry.screenWidth, geometry.screenHeight) : nullptr;
+    }
+    // Whether drawing may touch a point of the surface (surface coordinates).
+    bool Touches(const Bitmap* surface, int x, int y) const {
+        if (!surface) return false;
         if (dc->IsMemory() || dc->IsScreen())
-            return x >= 0 && y >= 0 && x < t.surface->Width() && y < t.surface->Height();
+            return x >= 0 && y >= 0 && x < surface->Width() && y < surface->Height();
         return RegionContains(geometry.clip, x, y);
     }
 };
