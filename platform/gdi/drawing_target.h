@@ -37,8 +37,7 @@ std::shared_ptr<DeviceContext> FindDC(HDC dc);
 // Without any lock held (takes the kernel lock for screen and window contexts).
 DcGeometry GeometryOf(const DeviceContext& dc);
 // With the graphics lock held; without `withClip` the target's clip stays empty (a source
-// of a copy needs only its surface and origin).
-// Inline: every drawing call takes one or two.
+// of a copy needs only its surface and origin). Inline, as every drawing call takes one or two.
 inline DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip = true) {
     DrawTarget t;
     if (dc.IsMemory()) {

@@ -53,6 +53,7 @@ public:
         HandleKind kind = HandleKind::Other;
         explicit operator bool() const { return object != nullptr; }
     };
+    // Inline, with Get: a drawing call looks up one or two handles and does little else.
     [[gnu::always_inline]] Found Find(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
