@@ -64,6 +64,15 @@ std::shared_ptr<DeviceContext> FindDC(HDC dc) {
     return LookUpDC(dc);
 }
 
+SIZE ScreenExtent() {
+    WindowSystem* ws = GwesOrNull();
+    if (!ws) {
+        const auto& config = Device::Current().Config();
+        return SIZE{config.screenWidth, config.screenHeight};
+    }
+    return SIZE{ws->display.Width(), ws->display.Height()};
+}
+
 DcGeometry GeometryOf(const DeviceContext& dc) {
     DcGeometry g;
     ReadGeometry(dc, g);

@@ -34,8 +34,11 @@ struct DrawTarget {
 
 // The context behind a handle, with ERROR_INVALID_HANDLE set when there is none.
 std::shared_ptr<DeviceContext> FindDC(HDC dc);
-// Without any lock held (takes the kernel lock for screen and window contexts).
+// Without any lock held (takes the kernel lock for window contexts).
 DcGeometry GeometryOf(const DeviceContext& dc);
+// The whole screen's size now, which reads without a lock (the panel's natural size before
+// the window system is up).
+SIZE ScreenExtent();
 // With the graphics lock held; without `withClip` the target's clip stays empty (a source
 // of a copy needs only its surface and origin). Inline, as every drawing call takes one or two.
 inline DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip = true) {
