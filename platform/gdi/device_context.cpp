@@ -30,14 +30,10 @@ HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* 
     auto& handles = device.Handles();
     auto dc = handles.Make<DeviceContext>(target, window, pid);
     if (limit) dc->LimitTo(*limit);
+    // The graphics facility keeps these for its lifetime, longer than any drawing call.
     const Graphics::FirstObjects& first = g.First();
-    {
-        std::lock_guard lock(g.Mutex());
-        dc->SelectBrush(first.brushHandle, first.brush);
-        dc->SelectPen(first.penHandle, first.pen);
-        dc->SelectFont(first.fontHandle, first.font);
-        if (target == DeviceContext::Target::Memory) dc->SelectBitmap(first.bitmapHandle, first.bitmap);
-    }
+    dc->HoldFirst({first.brushHandle, first.penHandle, first.fontHandle, first.bitmapHandle, first.brush.get(),
+                   first.pen.get(), first.font.get(), first.bitmap.get()});
     return HDC(handles.Insert(std::move(dc), pid));
 }
 
