@@ -13,10 +13,10 @@ using namespace ce;
 
 DeviceContext::~DeviceContext() {
     // Only counters change here: a context may end inside the handle table's lock.
-    SelectBitmap(0, nullptr);
-    SelectBrush(0, nullptr);
-    SelectPen(0, nullptr);
-    SelectFont(0, nullptr);
+    Release(bitmap_);
+    Release(brush_);
+    Release(pen_);
+    Release(font_);
 }
 
 namespace ce {

@@ -105,6 +105,12 @@ private:
         slot.counted = counted;
         return previous;
     }
+    // The object no longer counts this context; the pointer goes with the context.
+    template <class T>
+    static void Release(Slot<T>& slot) {
+        if (slot.counted) slot.object->Deselected();
+        slot.counted = false;
+    }
     // A pointer that shares no ownership: copying it touches no count.
     template <class T>
     static std::shared_ptr<T> Unowned(T* object) {
