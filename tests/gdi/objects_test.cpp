@@ -126,6 +126,31 @@ TEST_F(ObjectsTest, RefusedDeletionsSayWhyAndLeaveTheObject) {
     DestroyWindow(window);
 }
 
+// A new context starts with the white brush, the black pen and the 1 x 1 bitmap even after
+// a program closed those handles by mistake: the device keeps them for its contexts.
+TEST_F(ObjectsTest, ANewContextDrawsWithItsFirstObjectsWhateverHandlesWereClosed) {
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ one = SelectObject(memory, GetStockObject(WHITE_BRUSH));  // hands back the 1 x 1 bitmap
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(DeleteDC(memory));
+    CloseHandle(GetStockObject(WHITE_BRUSH));
+    CloseHandle(GetStockObject(BLACK_PEN));
+    CloseHandle(one);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(nullptr, screen);
+    memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetPixel(memory, 0, 0), kWhite);  // the 1 x 1 bitmap is white
+    HGDIOBJ first = SelectObject(memory, bitmap);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Rectangle(memory, 0, 0, 4, 4));
+    EXPECT_EQ(GetPixel(memory, 0, 0), kBlack);  // the pen's border
+    EXPECT_EQ(GetPixel(memory, 1, 1), kWhite);  // the brush's inside
+    SelectObject(memory, first);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(bitmap));
+}
+
 TEST_F(ObjectsTest, StockObjectsStayWhateverIsDeleted) {
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
     ASSERT_TRUE(white);
