@@ -61,6 +61,16 @@ HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
     return NewDeviceContext(hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
 }
 
+// The context an entry holds, kept alive by the entry; null with ERROR_INVALID_HANDLE.
+// Looking at the entry itself spares a second shared pointer on every call.
+DeviceContext* ContextIn(const HandleTable::Found& found) {
+    if (found.kind != HandleKind::DeviceContext) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<DeviceContext*>(found.object.get());
+}
+
 // The drawing state of a context, changed under the graphics lock.
 template <class F>
 auto WithState(HDC handle, F change, decltype(change(std::declval<DeviceContext&>())) failed) {
@@ -136,7 +146,7 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (dc && !FindDC(dc)) return nullptr;
+    if (dc && !ContextIn(Device::Current().Handles().Find(dc.value))) return nullptr;
     if (RefusedContext()) return nullptr;
     return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
 }
@@ -150,10 +160,11 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    Device& device = Device::Current();
-    auto context = FindDC(dc);
+    HandleTable& handles = Device::Current().Handles();
+    HandleTable::Found entry = handles.Find(dc.value);
+    DeviceContext* context = ContextIn(entry);
     if (!context) return nullptr;
-    HandleTable::Found found = device.Handles().Find(object.value);
+    HandleTable::Found found = handles.Find(object.value);
     std::lock_guard lock(Gdi().Mutex());
     switch (found.kind) {
         case HandleKind::Bitmap: {
