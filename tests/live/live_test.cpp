@@ -33,12 +33,15 @@ struct Event {
     }
 };
 
+// The events written so far (a live run writes each line as the device records it; a line
+// still being written, without its end, is not read).
 std::vector<Event> ReadTrace(const fs::path& file) {
     std::vector<Event> events;
     std::ifstream in(file);
     static const std::regex kName("\"event\":\"([a-z_]+)\"");
     static const std::regex kNumber("\"([a-zA-Z]+)\":(-?[0-9]+)");
     for (std::string line; std::getline(in, line);) {
+        if (in.eof()) break;
         Event e;
         e.line = line;
         std::smatch m;
@@ -78,13 +81,14 @@ start "\Program Files\Wanderpad\TarnbitTray.exe"
 class LiveWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(x_.Error(), "") << "the live tests need a virtual X server";
-        for (const char* tool : {"xdotool", "xwd"})
-            ASSERT_FALSE(live_test::FindProgram(tool).empty()) << tool << " is not installed (tools/setup.sh)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         out_ = fs::path(WANDERPAD_LIVE_OUT) / info->name();
         fs::remove_all(out_);
         fs::create_directories(out_);
+        x_ = std::make_unique<live_test::XServer>(out_ / "xvfb.log");
+        ASSERT_EQ(x_->Error(), "") << "the live tests need a virtual X server";
+        for (const char* tool : {"xdotool", "xwd"})
+            ASSERT_FALSE(live_test::FindProgram(tool).empty()) << tool << " is not installed (tools/setup.sh)";
     }
 
     // Starts the live window with this set-up (none: the default device).
@@ -95,7 +99,7 @@ protected:
             argv.push_back((out_ / "setup.scn").string());
         }
         argv.insert(argv.end(), {"--out", (out_ / "run").string()});
-        live_ = std::make_unique<live_test::Child>(argv, x_.Environment(), out_ / "handheld.log");
+        live_ = std::make_unique<live_test::Child>(argv, x_->Environment(), out_ / "handheld.log");
         ASSERT_TRUE(live_->Started());
     }
 
@@ -105,10 +109,14 @@ protected:
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (live_->WaitExit(0ms)) break;  // it ended instead
-            if (auto ids = x_.Run({"xdotool", "search", "--name", "^Wanderpad handheld"})) {
+            if (!x_->Running()) {
+                ADD_FAILURE() << x_->Error();
+                break;
+            }
+            if (auto ids = x_->Run({"xdotool", "search", "--name", "^Wanderpad handheld"})) {
                 std::istringstream lines(*ids);
                 for (std::string id; std::getline(lines, id);) {
-                    auto title = x_.Run({"xdotool", "getwindowname", id});
+                    auto title = x_->Run({"xdotool", "getwindowname", id});
                     if (title && (title->find(text) != std::string::npos) != without) return id;
                 }
             }
@@ -119,7 +127,7 @@ protected:
 
     void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        ASSERT_TRUE(x_.Run(args)) << "xdotool failed";
+        ASSERT_TRUE(x_->Run(args)) << "xdotool failed";
     }
 
     // The pointer sits in the window, released; a click there captures it for the mouse.
@@ -146,13 +154,31 @@ protected:
         return WaitForLog("screenshot " + (out_ / "run" / name).string());
     }
 
+    // Waits until the trace written so far shows what `seen` looks for: what a person waits to
+    // see happen before going on.
+    bool WaitForTrace(const std::function<bool(const std::vector<Event>&)>& seen) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            if (seen(Trace())) return true;
+            if (live_->WaitExit(0ms)) return false;  // it ended instead
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    bool WaitForTraceText(const std::string& text) {
+        return WaitForTrace([&](const std::vector<Event>& events) {
+            return std::any_of(events.begin(), events.end(),
+                               [&](const Event& e) { return e.line.find(text) != std::string::npos; });
+        });
+    }
+
     // The window's own pixels, as the X server shows them, once they are the screenshot's
     // scaled by two; the last capture otherwise.
     std::optional<Picture> CaptureMatching(const std::string& window, const Picture& device) {
         std::optional<Picture> last;
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
-            if (auto dump = x_.Run({"xwd", "-silent", "-id", window})) {
+            if (auto dump = x_->Run({"xwd", "-silent", "-id", window})) {
                 std::string why;
                 last = live_test::ReadXwd(*dump, &why);
                 EXPECT_TRUE(last) << why;
@@ -178,7 +204,7 @@ protected:
         if (by == By::Key)
             Xdo({"key", "ctrl+q"});
         else
-            ASSERT_TRUE(x_.Close(window));
+            ASSERT_TRUE(x_->Close(window));
         auto code = live_->WaitExit(kPatience);
         ASSERT_TRUE(code) << "the runner did not end after its window closed";
         EXPECT_EQ(*code, 0) << ReadText(out_ / "handheld.log");
@@ -186,7 +212,7 @@ protected:
 
     std::vector<Event> Trace() { return ReadTrace(out_ / "run" / "trace.jsonl"); }
 
-    live_test::XServer x_;
+    std::unique_ptr<live_test::XServer> x_;
     fs::path out_;
     std::unique_ptr<live_test::Child> live_;
 };
@@ -200,6 +226,22 @@ TEST_F(LiveWindow, TheComputersMouseDrivesTheCursorThroughTheBluetoothMouse) {
     Xdo({"mousemove_relative", "--", "40", "120", "mousemove_relative", "--", "30", "-10", "click", "1",
          "mousemove_relative", "--", "200", "150", "click", "4", "click", "4", "click", "5",
          "mousemove_relative", "--", "-60", "-40"});
+    // The screenshot once the cursor has got where the motion leads: all of it reported, and
+    // the program's answer to the last report at (180, 220).
+    EXPECT_TRUE(WaitForTrace([](const std::vector<Event>& events) {
+        int64_t dx = 0, dy = 0;
+        bool answered = false;
+        for (const Event& e : events) {
+            if (e.name == "mouse_report") {
+                dx += SignedByte(e.Get("wparam") >> 16);
+                dy += SignedByte(e.Get("wparam") >> 24);
+                answered = false;
+            }
+            if (e.name == "mouse_event")
+                answered = e.Get("dx") == ProductAbsolute(180, 240) && e.Get("dy") == ProductAbsolute(220, 320);
+        }
+        return dx == 210 && dy == 220 && answered;
+    })) << "the motion did not all reach the cursor";
     Xdo({"key", "F12"});
     ASSERT_TRUE(WaitForScreenshot("live-01.png")) << ReadText(out_ / "handheld.log");
     auto device = live_test::ReadPng(out_ / "run" / "live-01.png");
@@ -320,6 +362,16 @@ TEST_F(LiveWindow, InStylusModeAPressAndReleaseTapTheScreenAtThatPixel) {
     ASSERT_NE(WaitForTitle("stylus mode"), "");
     // The Today screen's owner row, at device pixel (100, 308).
     Xdo({"mousemove", "--window", window, "201", "617", "click", "1"});
+    // The close would overtake the click on its way to the window: the person sees the tap
+    // answered first.
+    EXPECT_TRUE(WaitForTrace([](const std::vector<Event>& events) {
+        return std::any_of(events.begin(), events.end(), [](const Event& e) {
+                   return e.name == "mouse_event" && e.Get("flags") == (kAbsolute | kLeftUp);
+               }) &&
+               std::any_of(events.begin(), events.end(), [](const Event& e) {
+                   return e.name == "today" && e.line.find("\"item\":\"owner\"") != std::string::npos;
+               });
+    })) << "the tap was not answered";
     Close(window);
     std::vector<Event> events = Trace();
     auto down = std::find_if(events.begin(), events.end(), [](const Event& e) {
@@ -348,6 +400,7 @@ TEST_F(LiveWindow, TheWindowFollowsTheScreenWhenItTurns) {
     ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
     CaptureAt(window);
     Xdo({"click", "2"});
+    EXPECT_TRUE(WaitForTraceText("\"event\":\"display\",\"orientation\":1")) << "the screen did not turn";
     Xdo({"key", "F12"});
     ASSERT_TRUE(WaitForScreenshot("live-01.png")) << ReadText(out_ / "handheld.log");
     auto device = live_test::ReadPng(out_ / "run" / "live-01.png");
@@ -416,7 +469,7 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
     struct Case {
         const char* name;
         std::string setup;
-        const char* busyEvent;  // in the trace once the run has ended
+        const char* busyEvent;  // in the trace once the device is busy
     };
     const Case cases[] = {
         {"radio retry loop", std::string(kServiceOn).replace(std::string(kServiceOn).find("start"), 0, "radio fail 25\n"),
@@ -430,6 +483,7 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
         Start(c.setup);
         std::string window = WaitForTitle("service off");
         ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+        EXPECT_TRUE(WaitForTraceText(c.busyEvent)) << "the device never got busy";
         Xdo({"key", "F10"});
         EXPECT_NE(WaitForTitle("stylus mode"), "") << "the window did not answer";
         Xdo({"key", "F10"});

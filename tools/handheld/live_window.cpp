@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "tools/handheld/live_input.h"
@@ -35,8 +36,19 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(int width, int height, int scale, s
     // to keep the screen saver away.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The display the person sees, or an error: left to itself, SDL falls back on a window that
+    // shows nowhere when the display does not answer (unless the person chose a driver).
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string display;
+    if (!chosen || !*chosen) {
+        const bool onX = x && *x;
+        display = onX ? std::string(" on DISPLAY=") + x : std::string(" on WAYLAND_DISPLAY=") + (wayland ? wayland : "");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, onX ? "x11" : "wayland");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
+        *error = SDL_GetError() + display;
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow("Wanderpad handheld", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
