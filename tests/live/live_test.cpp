@@ -143,7 +143,9 @@ protected:
     bool WaitForLog(const std::string& text) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
+            const bool ended = live_->WaitExit(0ms).has_value();  // before reading: its last words count
             if (ReadText(out_ / "handheld.log").find(text) != std::string::npos) return true;
+            if (ended) return false;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -159,8 +161,9 @@ protected:
     bool WaitForTrace(const std::function<bool(const std::vector<Event>&)>& seen) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
+            const bool ended = live_->WaitExit(0ms).has_value();  // before reading: its last lines count
             if (seen(Trace())) return true;
-            if (live_->WaitExit(0ms)) return false;  // it ended instead
+            if (ended) return false;
             std::this_thread::sleep_for(100ms);
         }
         return false;

@@ -172,7 +172,8 @@ bool XServer::Running() {
 }
 
 std::vector<std::string> XServer::Environment() const {
-    return {"DISPLAY=" + display_};
+    // A video driver chosen for the whole session (a headless one, say) would not show here.
+    return {"DISPLAY=" + display_, "SDL_VIDEODRIVER="};
 }
 
 std::optional<std::string> XServer::Run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) const {
