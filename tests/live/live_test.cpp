@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -215,6 +216,25 @@ protected:
 
     std::vector<Event> Trace() { return ReadTrace(out_ / "run" / "trace.jsonl"); }
 
+    // The mouse has reported (dx, dy) in all, and the program answered the last report with
+    // the cursor at pixel (x, y).
+    static std::function<bool(const std::vector<Event>&)> CursorAt(int64_t dx, int64_t dy, int64_t x, int64_t y) {
+        return [=](const std::vector<Event>& events) {
+            int64_t reportedX = 0, reportedY = 0;
+            bool answered = false;
+            for (const Event& e : events) {
+                if (e.name == "mouse_report") {
+                    reportedX += SignedByte(e.Get("wparam") >> 16);
+                    reportedY += SignedByte(e.Get("wparam") >> 24);
+                    answered = false;
+                }
+                if (e.name == "mouse_event")
+                    answered = e.Get("dx") == ProductAbsolute(x, 240) && e.Get("dy") == ProductAbsolute(y, 320);
+            }
+            return reportedX == dx && reportedY == dy && answered;
+        };
+    }
+
     std::unique_ptr<live_test::XServer> x_;
     fs::path out_;
     std::unique_ptr<live_test::Child> live_;
@@ -225,26 +245,14 @@ TEST_F(LiveWindow, TheComputersMouseDrivesTheCursorThroughTheBluetoothMouse) {
     std::string window = WaitForTitle("service on");
     ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
     CaptureAt(window);
-    // Motion, a click on the desktop, motion past the right edge, the wheel, motion back.
+    // Motion, a click on the desktop, motion past the right edge; once the cursor stands at the
+    // edge (before, the mouse would sum the motion there and back into one), the wheel and
+    // motion back.
     Xdo({"mousemove_relative", "--", "40", "120", "mousemove_relative", "--", "30", "-10", "click", "1",
-         "mousemove_relative", "--", "200", "150", "click", "4", "click", "4", "click", "5",
-         "mousemove_relative", "--", "-60", "-40"});
-    // The screenshot once the cursor has got where the motion leads: all of it reported, and
-    // the program's answer to the last report at (180, 220).
-    EXPECT_TRUE(WaitForTrace([](const std::vector<Event>& events) {
-        int64_t dx = 0, dy = 0;
-        bool answered = false;
-        for (const Event& e : events) {
-            if (e.name == "mouse_report") {
-                dx += SignedByte(e.Get("wparam") >> 16);
-                dy += SignedByte(e.Get("wparam") >> 24);
-                answered = false;
-            }
-            if (e.name == "mouse_event")
-                answered = e.Get("dx") == ProductAbsolute(180, 240) && e.Get("dy") == ProductAbsolute(220, 320);
-        }
-        return dx == 210 && dy == 220 && answered;
-    })) << "the motion did not all reach the cursor";
+         "mousemove_relative", "--", "200", "150"});
+    EXPECT_TRUE(WaitForTrace(CursorAt(270, 260, 240, 260))) << "the cursor did not reach the edge";
+    Xdo({"click", "4", "click", "4", "click", "5", "mousemove_relative", "--", "-60", "-40"});
+    EXPECT_TRUE(WaitForTrace(CursorAt(210, 220, 180, 220))) << "the motion did not all reach the cursor";
     Xdo({"key", "F12"});
     ASSERT_TRUE(WaitForScreenshot("live-01.png")) << ReadText(out_ / "handheld.log");
     auto device = live_test::ReadPng(out_ / "run" / "live-01.png");
