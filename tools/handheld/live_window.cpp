@@ -77,7 +77,9 @@ void LiveWindow::Run(LiveBridge& bridge) {
         if (SDL_WaitEventTimeout(&e, kEventWaitMs)) {
             do {
                 if (!closing) input.Handle(e);
-                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && frame.serial)
+                // Shown again, or given its new size once the screen turned: the last frame once more.
+                if (e.type == SDL_WINDOWEVENT && frame.serial &&
+                    (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                     Paint(frame);
             } while (SDL_PollEvent(&e));
         }
