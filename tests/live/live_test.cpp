@@ -512,23 +512,37 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
 
 namespace {
 
-// Without a display the live window says so in one line and ends with 2; nothing boots.
+// Without a display, or with one that does not answer, the live window says so in one line
+// and ends with 2; nothing boots (and no window opens where nobody sees it).
 TEST(LiveWithoutDisplay, SaysSoInOneLineAndExitsWithTwo) {
-    const fs::path out = fs::path(WANDERPAD_LIVE_OUT) / "WithoutDisplay";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    {
-        live_test::Child live({WANDERPAD_HANDHELD, "live", "--out", (out / "run").string()},
-                              {"DISPLAY=", "WAYLAND_DISPLAY="}, out / "handheld.log");
-        ASSERT_TRUE(live.Started());
-        auto code = live.WaitExit(kPatience);
-        ASSERT_TRUE(code);
-        EXPECT_EQ(*code, 2);
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no display", {"DISPLAY=", "WAYLAND_DISPLAY="}, "display"},
+        // No server takes this number: the tests' own take the lowest free ones.
+        {"a display nobody serves", {"DISPLAY=:65000", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "DISPLAY=:65000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = fs::path(WANDERPAD_LIVE_OUT) / "WithoutDisplay";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        {
+            live_test::Child live({WANDERPAD_HANDHELD, "live", "--out", (out / "run").string()}, c.env,
+                                  out / "handheld.log");
+            ASSERT_TRUE(live.Started());
+            auto code = live.WaitExit(kPatience);
+            ASSERT_TRUE(code);
+            EXPECT_EQ(*code, 2);
+        }
+        const std::string said = ReadText(out / "handheld.log");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out / "run" / "device"));
     }
-    const std::string said = ReadText(out / "handheld.log");
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("display"), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(out / "run" / "device"));
 }
 
 }  // namespace

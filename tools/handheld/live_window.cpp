@@ -45,7 +45,8 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(int width, int height, int scale, s
     if (!chosen || !*chosen) {
         const bool onX = x && *x;
         display = onX ? std::string(" on DISPLAY=") + x : std::string(" on WAYLAND_DISPLAY=") + (wayland ? wayland : "");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, onX ? "x11" : "wayland");
+        // Over the environment's variable too, which SDL would read even when empty.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, onX ? "x11" : "wayland", SDL_HINT_OVERRIDE);
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError() + display;
