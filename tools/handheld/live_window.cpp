@@ -14,6 +14,11 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 
+// It keeps quiet about using that suppression as the run ends: the runner's output is its own.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 namespace handheld {
 
 namespace {
