@@ -96,6 +96,7 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_ = Spawn(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
+    if (pid_ <= 0) status_ = 127;  // as a shell says of a program it cannot run: nobody waits for it
 }
 
 Child::~Child() {

@@ -28,7 +28,8 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return pid_ > 0; }
-    // Its exit status once it has ended within `limit`; nothing when it still runs.
+    // Its exit status once it has ended within `limit` (127 when it never started); nothing
+    // when it still runs.
     std::optional<int> WaitExit(std::chrono::milliseconds limit);
 
 private:
