@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -33,12 +34,15 @@ struct Event {
     }
 };
 
+// The events written so far (a live run writes each line as the device records it; a line
+// still being written, without its end, is not read).
 std::vector<Event> ReadTrace(const fs::path& file) {
     std::vector<Event> events;
     std::ifstream in(file);
     static const std::regex kName("\"event\":\"([a-z_]+)\"");
     static const std::regex kNumber("\"([a-zA-Z]+)\":(-?[0-9]+)");
     for (std::string line; std::getline(in, line);) {
+        if (in.eof()) break;
         Event e;
         e.line = line;
         std::smatch m;
@@ -78,13 +82,14 @@ start "\Program Files\Wanderpad\TarnbitTray.exe"
 class LiveWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(x_.Error(), "") << "the live tests need a virtual X server";
-        for (const char* tool : {"xdotool", "xwd"})
-            ASSERT_FALSE(live_test::FindProgram(tool).empty()) << tool << " is not installed (tools/setup.sh)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         out_ = fs::path(WANDERPAD_LIVE_OUT) / info->name();
         fs::remove_all(out_);
         fs::create_directories(out_);
+        x_ = std::make_unique<live_test::XServer>(out_ / "xvfb.log");
+        ASSERT_EQ(x_->Error(), "") << "the live tests need a virtual X server";
+        for (const char* tool : {"xdotool", "xwd"})
+            ASSERT_FALSE(live_test::FindProgram(tool).empty()) << tool << " is not installed (tools/setup.sh)";
     }
 
     // Starts the live window with this set-up (none: the default device).
@@ -95,7 +100,7 @@ protected:
             argv.push_back((out_ / "setup.scn").string());
         }
         argv.insert(argv.end(), {"--out", (out_ / "run").string()});
-        live_ = std::make_unique<live_test::Child>(argv, x_.Environment(), out_ / "handheld.log");
+        live_ = std::make_unique<live_test::Child>(argv, x_->Environment(), out_ / "handheld.log");
         ASSERT_TRUE(live_->Started());
     }
 
@@ -105,10 +110,14 @@ protected:
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (live_->WaitExit(0ms)) break;  // it ended instead
-            if (auto ids = x_.Run({"xdotool", "search", "--name", "^Wanderpad handheld"})) {
+            if (!x_->Running()) {
+                ADD_FAILURE() << x_->Error();
+                break;
+            }
+            if (auto ids = x_->Run({"xdotool", "search", "--name", "^Wanderpad handheld"})) {
                 std::istringstream lines(*ids);
                 for (std::string id; std::getline(lines, id);) {
-                    auto title = x_.Run({"xdotool", "getwindowname", id});
+                    auto title = x_->Run({"xdotool", "getwindowname", id});
                     if (title && (title->find(text) != std::string::npos) != without) return id;
                 }
             }
@@ -119,7 +128,7 @@ protected:
 
     void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        ASSERT_TRUE(x_.Run(args)) << "xdotool failed";
+        ASSERT_TRUE(x_->Run(args)) << "xdotool failed";
     }
 
     // The pointer sits in the window, released; a click there captures it for the mouse.
@@ -135,7 +144,9 @@ protected:
     bool WaitForLog(const std::string& text) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
+            const bool ended = live_->WaitExit(0ms).has_value();  // before reading: its last words count
             if (ReadText(out_ / "handheld.log").find(text) != std::string::npos) return true;
+            if (ended) return false;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -146,13 +157,32 @@ protected:
         return WaitForLog("screenshot " + (out_ / "run" / name).string());
     }
 
+    // Waits until the trace written so far shows what `seen` looks for: what a person waits to
+    // see happen before going on.
+    bool WaitForTrace(const std::function<bool(const std::vector<Event>&)>& seen) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            const bool ended = live_->WaitExit(0ms).has_value();  // before reading: its last lines count
+            if (seen(Trace())) return true;
+            if (ended) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    bool WaitForTraceText(const std::string& text) {
+        return WaitForTrace([&](const std::vector<Event>& events) {
+            return std::any_of(events.begin(), events.end(),
+                               [&](const Event& e) { return e.line.find(text) != std::string::npos; });
+        });
+    }
+
     // The window's own pixels, as the X server shows them, once they are the screenshot's
     // scaled by two; the last capture otherwise.
     std::optional<Picture> CaptureMatching(const std::string& window, const Picture& device) {
         std::optional<Picture> last;
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
-            if (auto dump = x_.Run({"xwd", "-silent", "-id", window})) {
+            if (auto dump = x_->Run({"xwd", "-silent", "-id", window})) {
                 std::string why;
                 last = live_test::ReadXwd(*dump, &why);
                 EXPECT_TRUE(last) << why;
@@ -178,7 +208,7 @@ protected:
         if (by == By::Key)
             Xdo({"key", "ctrl+q"});
         else
-            ASSERT_TRUE(x_.Close(window));
+            ASSERT_TRUE(x_->Close(window));
         auto code = live_->WaitExit(kPatience);
         ASSERT_TRUE(code) << "the runner did not end after its window closed";
         EXPECT_EQ(*code, 0) << ReadText(out_ / "handheld.log");
@@ -186,7 +216,26 @@ protected:
 
     std::vector<Event> Trace() { return ReadTrace(out_ / "run" / "trace.jsonl"); }
 
-    live_test::XServer x_;
+    // The mouse has reported (dx, dy) in all, and the program answered the last report with
+    // the cursor at pixel (x, y).
+    static std::function<bool(const std::vector<Event>&)> CursorAt(int64_t dx, int64_t dy, int64_t x, int64_t y) {
+        return [=](const std::vector<Event>& events) {
+            int64_t reportedX = 0, reportedY = 0;
+            bool answered = false;
+            for (const Event& e : events) {
+                if (e.name == "mouse_report") {
+                    reportedX += SignedByte(e.Get("wparam") >> 16);
+                    reportedY += SignedByte(e.Get("wparam") >> 24);
+                    answered = false;
+                }
+                if (e.name == "mouse_event")
+                    answered = e.Get("dx") == ProductAbsolute(x, 240) && e.Get("dy") == ProductAbsolute(y, 320);
+            }
+            return reportedX == dx && reportedY == dy && answered;
+        };
+    }
+
+    std::unique_ptr<live_test::XServer> x_;
     fs::path out_;
     std::unique_ptr<live_test::Child> live_;
 };
@@ -196,10 +245,14 @@ TEST_F(LiveWindow, TheComputersMouseDrivesTheCursorThroughTheBluetoothMouse) {
     std::string window = WaitForTitle("service on");
     ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
     CaptureAt(window);
-    // Motion, a click on the desktop, motion past the right edge, the wheel, motion back.
+    // Motion, a click on the desktop, motion past the right edge; once the cursor stands at the
+    // edge (before, the mouse would sum the motion there and back into one), the wheel and
+    // motion back.
     Xdo({"mousemove_relative", "--", "40", "120", "mousemove_relative", "--", "30", "-10", "click", "1",
-         "mousemove_relative", "--", "200", "150", "click", "4", "click", "4", "click", "5",
-         "mousemove_relative", "--", "-60", "-40"});
+         "mousemove_relative", "--", "200", "150"});
+    EXPECT_TRUE(WaitForTrace(CursorAt(270, 260, 240, 260))) << "the cursor did not reach the edge";
+    Xdo({"click", "4", "click", "4", "click", "5", "mousemove_relative", "--", "-60", "-40"});
+    EXPECT_TRUE(WaitForTrace(CursorAt(210, 220, 180, 220))) << "the motion did not all reach the cursor";
     Xdo({"key", "F12"});
     ASSERT_TRUE(WaitForScreenshot("live-01.png")) << ReadText(out_ / "handheld.log");
     auto device = live_test::ReadPng(out_ / "run" / "live-01.png");
@@ -320,6 +373,16 @@ TEST_F(LiveWindow, InStylusModeAPressAndReleaseTapTheScreenAtThatPixel) {
     ASSERT_NE(WaitForTitle("stylus mode"), "");
     // The Today screen's owner row, at device pixel (100, 308).
     Xdo({"mousemove", "--window", window, "201", "617", "click", "1"});
+    // The close would overtake the click on its way to the window: the person sees the tap
+    // answered first.
+    EXPECT_TRUE(WaitForTrace([](const std::vector<Event>& events) {
+        return std::any_of(events.begin(), events.end(), [](const Event& e) {
+                   return e.name == "mouse_event" && e.Get("flags") == (kAbsolute | kLeftUp);
+               }) &&
+               std::any_of(events.begin(), events.end(), [](const Event& e) {
+                   return e.name == "today" && e.line.find("\"item\":\"owner\"") != std::string::npos;
+               });
+    })) << "the tap was not answered";
     Close(window);
     std::vector<Event> events = Trace();
     auto down = std::find_if(events.begin(), events.end(), [](const Event& e) {
@@ -348,6 +411,7 @@ TEST_F(LiveWindow, TheWindowFollowsTheScreenWhenItTurns) {
     ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
     CaptureAt(window);
     Xdo({"click", "2"});
+    EXPECT_TRUE(WaitForTraceText("\"event\":\"display\",\"orientation\":1")) << "the screen did not turn";
     Xdo({"key", "F12"});
     ASSERT_TRUE(WaitForScreenshot("live-01.png")) << ReadText(out_ / "handheld.log");
     auto device = live_test::ReadPng(out_ / "run" / "live-01.png");
@@ -416,7 +480,7 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
     struct Case {
         const char* name;
         std::string setup;
-        const char* busyEvent;  // in the trace once the run has ended
+        const char* busyEvent;  // in the trace once the device is busy
     };
     const Case cases[] = {
         {"radio retry loop", std::string(kServiceOn).replace(std::string(kServiceOn).find("start"), 0, "radio fail 25\n"),
@@ -430,6 +494,7 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
         Start(c.setup);
         std::string window = WaitForTitle("service off");
         ASSERT_NE(window, "") << ReadText(out_ / "handheld.log");
+        EXPECT_TRUE(WaitForTraceText(c.busyEvent)) << "the device never got busy";
         Xdo({"key", "F10"});
         EXPECT_NE(WaitForTitle("stylus mode"), "") << "the window did not answer";
         Xdo({"key", "F10"});
@@ -447,23 +512,37 @@ TEST_F(LiveWindow, TheWindowAnswersWhileTheDeviceIsBusyAndClosingStillEndsCleanl
 
 namespace {
 
-// Without a display the live window says so in one line and ends with 2; nothing boots.
+// Without a display, or with one that does not answer, the live window says so in one line
+// and ends with 2; nothing boots (and no window opens where nobody sees it).
 TEST(LiveWithoutDisplay, SaysSoInOneLineAndExitsWithTwo) {
-    const fs::path out = fs::path(WANDERPAD_LIVE_OUT) / "WithoutDisplay";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    {
-        live_test::Child live({WANDERPAD_HANDHELD, "live", "--out", (out / "run").string()},
-                              {"DISPLAY=", "WAYLAND_DISPLAY="}, out / "handheld.log");
-        ASSERT_TRUE(live.Started());
-        auto code = live.WaitExit(kPatience);
-        ASSERT_TRUE(code);
-        EXPECT_EQ(*code, 2);
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no display", {"DISPLAY=", "WAYLAND_DISPLAY="}, "display"},
+        // No server takes this number: the tests' own take the lowest free ones.
+        {"a display nobody serves", {"DISPLAY=:65000", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "DISPLAY=:65000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = fs::path(WANDERPAD_LIVE_OUT) / "WithoutDisplay";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        {
+            live_test::Child live({WANDERPAD_HANDHELD, "live", "--out", (out / "run").string()}, c.env,
+                                  out / "handheld.log");
+            ASSERT_TRUE(live.Started());
+            auto code = live.WaitExit(kPatience);
+            ASSERT_TRUE(code);
+            EXPECT_EQ(*code, 2);
+        }
+        const std::string said = ReadText(out / "handheld.log");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out / "run" / "device"));
     }
-    const std::string said = ReadText(out / "handheld.log");
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("display"), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(out / "run" / "device"));
 }
 
 }  // namespace

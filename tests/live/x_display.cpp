@@ -96,6 +96,7 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_ = Spawn(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
+    if (pid_ <= 0) status_ = 127;  // as a shell says of a program it cannot run: nobody waits for it
 }
 
 Child::~Child() {
@@ -108,7 +109,7 @@ std::optional<int> Child::WaitExit(std::chrono::milliseconds limit) {
     return status_;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::filesystem::path& log) {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) {
         error_ = "Xvfb is not installed (Debian's xvfb; tools/setup.sh installs it)";
@@ -125,8 +126,11 @@ XServer::XServer() {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_ = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, {}, &actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // No reset each time the last client leaves: the tests' clients come and go, and the next one
+    // must find the server up.
+    pid_ = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "800x800x24", "-nolisten", "tcp", "-noreset"}, {},
+                 &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (pid_ <= 0) {
@@ -155,11 +159,22 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
-    if (pid_ > 0) Stop(pid_);
+    if (pid_ > 0 && !ended_) Stop(pid_);
+}
+
+bool XServer::Running() {
+    if (pid_ <= 0 || ended_) return false;
+    if (auto status = WaitFor(pid_, std::chrono::milliseconds(0))) {
+        ended_ = true;
+        error_ = "Xvfb ended with status " + std::to_string(*status);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> XServer::Environment() const {
-    return {"DISPLAY=" + display_};
+    // A video driver chosen for the whole session (a headless one, say) would not show here.
+    return {"DISPLAY=" + display_, "SDL_VIDEODRIVER="};
 }
 
 std::optional<std::string> XServer::Run(const std::vector<std::string>& argv, std::chrono::milliseconds limit) const {

@@ -28,7 +28,8 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return pid_ > 0; }
-    // Its exit status once it has ended within `limit`; nothing when it still runs.
+    // Its exit status once it has ended within `limit` (127 when it never started); nothing
+    // when it still runs.
     std::optional<int> WaitExit(std::chrono::milliseconds limit);
 
 private:
@@ -36,15 +37,18 @@ private:
     std::optional<int> status_;
 };
 
-// Xvfb on a display number it picks itself; stopped when it goes out of scope.
+// Xvfb on a display number it picks itself, what it says in `log`; stopped when it goes out
+// of scope.
 class XServer {
 public:
-    XServer();
+    explicit XServer(const std::filesystem::path& log = "/dev/null");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
     const std::string& Error() const { return error_; }  // "" once it runs
+    // False once the server has ended (its status in Error()).
+    bool Running();
     const std::string& Display() const { return display_; }
     std::vector<std::string> Environment() const;
     // Runs a program against this display to its end; its standard output, or nothing when
@@ -57,6 +61,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    bool ended_ = false;
     std::string display_;
     std::string error_;
 };

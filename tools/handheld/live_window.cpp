@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "tools/handheld/live_input.h"
@@ -11,6 +12,11 @@
 // until the process ends; the leak checker of a sanitizer build is told so.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
+}
+
+// It keeps quiet about using that suppression as the run ends: the runner's output is its own.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }
 
 namespace handheld {
@@ -35,8 +41,20 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(int width, int height, int scale, s
     // to keep the screen saver away.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The display the person sees, or an error: left to itself, SDL falls back on a window that
+    // shows nowhere when the display does not answer (unless the person chose a driver).
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string display;
+    if (!chosen || !*chosen) {
+        const bool onX = x && *x;
+        display = onX ? std::string(" on DISPLAY=") + x : std::string(" on WAYLAND_DISPLAY=") + (wayland ? wayland : "");
+        // Over the environment's variable too, which SDL would read even when empty.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, onX ? "x11" : "wayland", SDL_HINT_OVERRIDE);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
+        *error = SDL_GetError() + display;
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow("Wanderpad handheld", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -65,7 +83,9 @@ void LiveWindow::Run(LiveBridge& bridge) {
         if (SDL_WaitEventTimeout(&e, kEventWaitMs)) {
             do {
                 if (!closing) input.Handle(e);
-                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && frame.serial)
+                // Shown again, or given its new size once the screen turned: the last frame once more.
+                if (e.type == SDL_WINDOWEVENT && frame.serial &&
+                    (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                     Paint(frame);
             } while (SDL_PollEvent(&e));
         }

@@ -85,7 +85,7 @@ RunResult Runner::Run() {
         result_.error = true;
         return result_;
     }
-    if (std::string why = trace_.Open(options_.out / "trace.jsonl"); !why.empty()) {
+    if (std::string why = trace_.Open(options_.out / "trace.jsonl", options_.realTime); !why.empty()) {
         std::fprintf(stderr, "handheld: %s\n", why.c_str());
         result_.error = true;
         return result_;

@@ -4,9 +4,10 @@
 
 namespace handheld {
 
-std::string TraceFile::Open(const std::filesystem::path& file) {
+std::string TraceFile::Open(const std::filesystem::path& file, bool lineByLine) {
     std::lock_guard lock(mutex_);
     path_ = file;
+    lineByLine_ = lineByLine;
     out_.open(file, std::ios::binary | std::ios::trunc);
     end_ = {};
     failed_ = !out_;
@@ -19,6 +20,7 @@ void TraceFile::Append(const ce::TraceEvent& event) {
     std::lock_guard lock(mutex_);
     if (!out_.is_open()) return;
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    if (lineByLine_) out_.flush();
     if (!out_) failed_ = true;
     ++end_.index;
     end_.offset += line.size();

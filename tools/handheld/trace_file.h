@@ -22,8 +22,9 @@ struct TracePlace {
 
 class TraceFile {
 public:
-    // Creates (or empties) the file; "" when done.
-    std::string Open(const std::filesystem::path& file);
+    // Creates (or empties) the file; "" when done. `lineByLine`: every line reaches the file
+    // as it is appended, so that whoever watches a run on real time can read it meanwhile.
+    std::string Open(const std::filesystem::path& file, bool lineByLine = false);
     // One event, as a line (the trace's listener calls this).
     void Append(const ce::TraceEvent& event);
     // Flushes and closes the file; "" when every line was written.
@@ -41,6 +42,7 @@ private:
     std::filesystem::path path_;
     mutable std::ofstream out_;
     TracePlace end_;
+    bool lineByLine_ = false;
     bool failed_ = false;
 };
 
