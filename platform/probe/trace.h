@@ -19,6 +19,8 @@
 namespace ce {
 
 class DeviceClock;
+struct TraceEventRow;
+struct TraceFieldRow;
 
 struct TraceField {
     using Value = std::variant<int64_t, std::string, bool>;
@@ -31,6 +33,24 @@ struct TraceField {
     TraceField(std::string k, bool v) : key(std::move(k)), value(v) {}
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
     TraceField(std::string k, I v) : key(std::move(k)), value(static_cast<int64_t>(v)) {}
+};
+
+// One field as a recording passes it: the key, and a text given as a view, live only for the
+// call, so an event of literal keys and numbers copies no string until it is stored.
+struct TraceArg {
+    using Value = std::variant<int64_t, std::string_view, bool, std::string>;  // a string: converted
+    std::string_view key;
+    Value value;
+
+    TraceArg(std::string_view k, std::string_view v) : key(k), value(v) {}
+    TraceArg(std::string_view k, const std::string& v) : key(k), value(std::string_view(v)) {}
+    TraceArg(std::string_view k, std::string&& v) : key(k), value(std::move(v)) {}
+    TraceArg(std::string_view k, const char* v) : key(k), value(std::string_view(v)) {}
+    TraceArg(std::string_view k, std::u16string_view v);
+    TraceArg(std::string_view k, bool v) : key(k), value(v) {}
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+    TraceArg(std::string_view k, I v) : key(k), value(static_cast<int64_t>(v)) {}
+    TraceArg(const TraceField& f);
 };
 
 struct TraceEvent {
@@ -55,9 +75,10 @@ public:
 
     // The event and its fields must be in the schema (trace_schema.h), with their types; anything
     // else is a fault of the platform and stops the device.
-    void Record(std::string_view event, std::initializer_list<TraceField> fields) {
-        Record(event, std::span<const TraceField>(fields.begin(), fields.size()));
+    void Record(std::string_view event, std::initializer_list<TraceArg> fields) {
+        Record(event, std::span<const TraceArg>(fields.begin(), fields.size()));
     }
+    void Record(std::string_view event, std::span<const TraceArg> fields);
     void Record(std::string_view event, std::span<const TraceField> fields);
     std::vector<TraceEvent> Events() const;
     size_t Count() const;  // the events it holds
@@ -77,16 +98,31 @@ private:
     mutable std::mutex mutex_;
     // Stored flat: an event names its run of fields in one shared list, so recording one
     // allocates nothing once the lists have grown.
+    // Names are the schema's own, so a stored event or field points at its row.
     struct Stored {
         uint64_t t;
-        std::string event;
+        const TraceEventRow* row;
         size_t first;
         size_t count;
     };
+    // The row's type tells what `number` holds: a number, a flag (1 or 0), or where the text
+    // starts in the shared text, `size` long.
+    struct StoredField {
+        const TraceFieldRow* row;
+        int64_t number;
+        size_t size;
+    };
+    template <class Field>
+    StoredField Keep(const TraceFieldRow* row, const Field& f);
+    TraceField Unpack(const StoredField& f) const;
+    template <class Field>
+    void Append(std::string_view event, std::span<const Field> fields);
     TraceEvent Unpack(const Stored& s) const;
     std::vector<Stored> events_;
-    std::vector<TraceField> fields_;
+    std::vector<StoredField> fields_;
+    std::string texts_;
     std::function<void(const TraceEvent&)> listener_;
+    TraceEvent told_;  // what the listener is given, reused so telling it allocates little
     bool keep_ = true;
 };
 

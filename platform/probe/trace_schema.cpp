@@ -124,9 +124,9 @@ const std::vector<TraceEventRow>& TraceSchema() {
 }
 
 const TraceEventRow* FindTraceEvent(std::string_view name) {
-    auto it =
-        std::find_if(kSchema.begin(), kSchema.end(), [&](const TraceEventRow& e) { return e.name == name; });
-    return it == kSchema.end() ? nullptr : &*it;
+    for (const TraceEventRow& e : kSchema)
+        if (SameName(e.name, name)) return &e;
+    return nullptr;
 }
 
 std::string TraceEventNames() {
