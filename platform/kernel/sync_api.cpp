@@ -230,15 +230,10 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) {
     *section = CRITICAL_SECTION{};
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) {
-    Thread& self = Self();
-    const uint32_t owner = section->OwnerThread.value;
-    // A thread asked to end takes the waiting path, which unwinds it.
-    if ((owner == 0 || owner == self.Id()) && !self.endRequested) {
-        section->OwnerThread = HANDLE(self.Id());
-        ++section->LockCount;
-        return;
-    }
+namespace {
+
+// Out of line, so the uncontended enter and leave stay a handful of instructions.
+[[gnu::noinline]] void EnterWaiting(LPCRITICAL_SECTION section, Thread& self) {
     Device& d = Device::Current();
     auto lock = d.Sched().Lock();
     ++section->needtrap;
@@ -256,6 +251,26 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) {
     ++section->LockCount;
 }
 
+[[gnu::noinline]] void WakeWaiters(LPCRITICAL_SECTION section) {
+    Device& d = Device::Current();
+    auto lock = d.Sched().Lock();
+    d.Sched().Wake(section);
+}
+
+}  // namespace
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    Thread& self = Self();
+    const uint32_t owner = section->OwnerThread.value;
+    // A thread asked to end takes the waiting path, which unwinds it.
+    if ((owner == 0 || owner == self.Id()) && !self.endRequested) {
+        section->OwnerThread = HANDLE(self.Id());
+        ++section->LockCount;
+        return;
+    }
+    EnterWaiting(section, self);
+}
+
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
     Thread& self = Self();
     if (section->OwnerThread.value != 0 && section->OwnerThread.value != self.Id()) return FALSE;
@@ -269,8 +284,5 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     if (section->OwnerThread.value != self.Id() || section->LockCount == 0) return;
     if (--section->LockCount != 0) return;
     section->OwnerThread = nullptr;
-    if (section->needtrap == 0) return;
-    Device& d = Device::Current();
-    auto lock = d.Sched().Lock();
-    d.Sched().Wake(section);
+    if (section->needtrap != 0) WakeWaiters(section);
 }

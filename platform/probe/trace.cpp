@@ -51,12 +51,14 @@ std::string_view KeyOf(const TraceArg& f) {
     return f.key;
 }
 
-std::string_view TextOf(const TraceField& f) {
-    return std::get<std::string>(f.value);
+void AppendText(std::string& out, const TraceField& f) {
+    out += std::get<std::string>(f.value);
 }
-std::string_view TextOf(const TraceArg& f) {
-    if (auto v = std::get_if<std::string_view>(&f.value)) return *v;
-    return std::get<std::string>(f.value);
+void AppendText(std::string& out, const TraceArg& f) {
+    if (auto v = std::get_if<std::string_view>(&f.value))
+        out += *v;
+    else
+        AppendUtf8(out, std::get<std::u16string_view>(f.value));
 }
 
 // A number, or a flag as 1 or 0.
@@ -82,17 +84,6 @@ TraceField MakeField(std::string_view key, TraceType type, int64_t number, std::
 }
 
 }  // namespace
-
-TraceArg::TraceArg(std::string_view k, std::u16string_view v) : key(k), value(Utf16ToUtf8(v)) {}
-
-TraceArg::TraceArg(const TraceField& f) : key(f.key) {
-    if (auto text = std::get_if<std::string>(&f.value))
-        value = std::string_view(*text);
-    else if (auto b = std::get_if<bool>(&f.value))
-        value = *b;
-    else
-        value = std::get<int64_t>(f.value);
-}
 
 std::string TraceEvent::Text(std::string_view key) const {
     return std::get<std::string>(FieldOrThrow(*this, key, "text").value);
@@ -193,9 +184,10 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
         told_.fields.clear();
         for (size_t i = 0; i < fields.size(); ++i) {
             const TraceFieldRow* f = rowOf(i);
-            const bool text = f->type == TraceType::Text;
+            std::string text;
+            if (f->type == TraceType::Text) AppendText(text, fields[i]);
             told_.fields.push_back(
-                MakeField(f->name, f->type, text ? 0 : NumberOf(fields[i]), text ? TextOf(fields[i]) : ""));
+                MakeField(f->name, f->type, f->type == TraceType::Text ? 0 : NumberOf(fields[i]), text));
         }
         listener_(told_);
     }
@@ -204,10 +196,9 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
 template <class Field>
 Trace::StoredField Trace::Keep(const TraceFieldRow* row, const Field& f) {
     if (row->type != TraceType::Text) return StoredField{row, NumberOf(f), 0};
-    const std::string_view text = TextOf(f);
-    StoredField kept{row, static_cast<int64_t>(texts_.size()), text.size()};
-    texts_.append(text);
-    return kept;
+    const size_t start = texts_.size();
+    AppendText(texts_, f);
+    return StoredField{row, static_cast<int64_t>(start), texts_.size() - start};
 }
 
 TraceField Trace::Unpack(const StoredField& f) const {
@@ -429,7 +420,12 @@ std::string JsonEscape(std::string_view text) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendUtf8(out, text);
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -455,7 +451,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

@@ -35,22 +35,21 @@ struct TraceField {
     TraceField(std::string k, I v) : key(std::move(k)), value(static_cast<int64_t>(v)) {}
 };
 
-// One field as a recording passes it: the key, and a text given as a view, live only for the
-// call, so an event of literal keys and numbers copies no string until it is stored.
+// One field as a recording passes it: the key and a text are views that live only for the
+// call (a braced list of them, as Record takes it), so recording copies no string until it
+// stores one.
 struct TraceArg {
-    using Value = std::variant<int64_t, std::string_view, bool, std::string>;  // a string: converted
+    using Value = std::variant<int64_t, std::string_view, bool, std::u16string_view>;
     std::string_view key;
     Value value;
 
     TraceArg(std::string_view k, std::string_view v) : key(k), value(v) {}
     TraceArg(std::string_view k, const std::string& v) : key(k), value(std::string_view(v)) {}
-    TraceArg(std::string_view k, std::string&& v) : key(k), value(std::move(v)) {}
     TraceArg(std::string_view k, const char* v) : key(k), value(std::string_view(v)) {}
-    TraceArg(std::string_view k, std::u16string_view v);
+    TraceArg(std::string_view k, std::u16string_view v) : key(k), value(v) {}
     TraceArg(std::string_view k, bool v) : key(k), value(v) {}
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
     TraceArg(std::string_view k, I v) : key(k), value(static_cast<int64_t>(v)) {}
-    TraceArg(const TraceField& f);
 };
 
 struct TraceEvent {
@@ -131,6 +130,7 @@ std::string SchemaViolation(std::string_view event, std::span<const TraceField> 
 
 std::string JsonEscape(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+void AppendUtf8(std::string& out, std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
 }  // namespace ce
