@@ -260,7 +260,8 @@ namespace {
 }  // namespace
 
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
-    Thread& self = Self();
+    Thread* running = CurrentThread();
+    Thread& self = running ? *running : Self();  // Self stops a host thread that is no device thread
     const uint32_t owner = section->OwnerThread.value;
     // A thread asked to end takes the waiting path, which unwinds it.
     if ((owner == 0 || owner == self.Id()) && !self.endRequested) {
@@ -280,7 +281,8 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
 }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section) {
-    Thread& self = Self();
+    Thread* running = CurrentThread();
+    Thread& self = running ? *running : Self();
     if (section->OwnerThread.value != self.Id() || section->LockCount == 0) return;
     if (--section->LockCount != 0) return;
     section->OwnerThread = nullptr;

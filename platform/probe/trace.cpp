@@ -175,8 +175,10 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
     // Stamped under the lock, so the stored order is the order of the stamps.
     const uint64_t t = clock_.NowMs();
     if (keep_) {
-        events_.push_back(Stored{t, row, fields_.size(), fields.size()});
-        for (size_t i = 0; i < fields.size(); ++i) fields_.push_back(Keep(rowOf(i), fields[i]));
+        const size_t first = fields_.size();
+        events_.push_back(Stored{t, row, first, fields.size()});
+        fields_.resize(first + fields.size());  // one call for all, then plain stores
+        for (size_t i = 0; i < fields.size(); ++i) fields_[first + i] = Keep(rowOf(i), fields[i]);
     }
     if (listener_) {
         told_.t = t;
