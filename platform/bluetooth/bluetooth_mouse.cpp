@@ -78,14 +78,24 @@ bool BluetoothMouse::Powered() const {
 }
 
 std::string BluetoothMouse::LinkDownReason() const {
-    if (!Powered()) return "mouse off";
+    bool powered = false;
+    uint64_t address = 0;
+    {
+        std::lock_guard lock(mutex_);
+        powered = powered_;
+        address = address_;
+    }
+    if (!powered) return "mouse off";
     if (!radio_.On()) return "radio off";
-    if (!Paired()) return "not paired";
+    if (!PairedAt(address)) return "not paired";
     return {};
 }
 
 bool BluetoothMouse::Paired() const {
-    const uint64_t address = Address();
+    return PairedAt(Address());
+}
+
+bool BluetoothMouse::PairedAt(uint64_t address) const {
     // Read before the tree: a write landing in between leaves a generation that no longer matches.
     const uint64_t generation = device_.Registry().Generation();
     {

@@ -67,6 +67,7 @@ private:
     void Deliver(const WireReport& report);
     std::string LinkDownReason() const;
     bool Paired() const;
+    bool PairedAt(uint64_t address) const;
     void EnsureThread();
 
     Device& device_;

@@ -107,8 +107,13 @@ BOOL HidDriver::Control(HidInstance& instance, DWORD code, const void* in, DWORD
 }
 
 std::string HidDriver::Target(uint32_t* window) {
-    if (!Loaded()) return "driver not loaded";
-    *window = ReportWindow();
+    bool loaded = false;
+    {
+        std::lock_guard lock(mutex_);
+        loaded = !instances_.empty();
+        *window = ReportWindowLocked();
+    }
+    if (!loaded) return "driver not loaded";
     if (!*window) return "no report window";
     if (!IsWindow(HWND(*window))) return "window gone";
     return {};
@@ -132,6 +137,10 @@ std::string HidDriver::Post(const WireReport& report, uint32_t window) {
 
 uint32_t HidDriver::ReportWindow() const {
     std::lock_guard lock(mutex_);
+    return ReportWindowLocked();
+}
+
+uint32_t HidDriver::ReportWindowLocked() const {
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it)
         if ((*it)->reportWindow) return (*it)->reportWindow;
     return 0;

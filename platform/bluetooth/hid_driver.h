@@ -72,6 +72,8 @@ public:
     std::u16string ClassKey() const;
 
 private:
+    uint32_t ReportWindowLocked() const;
+
     Device& device_;
     mutable std::mutex mutex_;
     UINT reportMessage_ = 0;  // registered once: the number stays the device's own

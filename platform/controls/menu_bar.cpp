@@ -370,6 +370,7 @@ void FollowOwner(HWND bar, HWND owner) {
     w->followsOwner = true;
     if (o->style & WS_VISIBLE) {
         w->style |= WS_VISIBLE;
+        ws.PaintableChanged();
         ws.Invalidate(*w, nullptr, true);
     }
     ws.PlaceFollowers(*o);

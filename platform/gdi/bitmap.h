@@ -22,14 +22,14 @@ public:
           bitsPerPixel_(bitsPerPixel),
           pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
     // Pixels from the recycler, and back to it when the bitmap goes.
-    Bitmap(int width, int height, int bitsPerPixel, std::shared_ptr<PixelRecycler> recycler)
+    Bitmap(int width, int height, int bitsPerPixel, const std::shared_ptr<PixelRecycler>& recycler)
         : width_(width),
           height_(height),
           bitsPerPixel_(bitsPerPixel),
-          pixels_(recycler->Take(static_cast<size_t>(width) * static_cast<size_t>(height))),
-          recycler_(std::move(recycler)) {}
+          pixels_(recycler->Kept()->Take(static_cast<size_t>(width) * static_cast<size_t>(height))),
+          shelf_(recycler->Kept()) {}
     ~Bitmap() override {
-        if (recycler_) recycler_->Give(std::move(pixels_));
+        if (shelf_) shelf_->Give(std::move(pixels_));
     }
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
@@ -69,7 +69,7 @@ private:
     int height_;
     int bitsPerPixel_;
     std::vector<uint32_t> pixels_;
-    std::shared_ptr<PixelRecycler> recycler_;
+    PixelRecycler::Shelf* shelf_ = nullptr;  // stays until every bitmap taken from it is gone
 };
 
 // Decodes an RT_BITMAP resource: a BITMAPINFOHEADER (no file header), then the colour table

@@ -13,10 +13,10 @@ using namespace ce;
 
 DeviceContext::~DeviceContext() {
     // Only counters change here: a context may end inside the handle table's lock.
-    SelectBitmap(0, nullptr);
-    SelectBrush(0, nullptr);
-    SelectPen(0, nullptr);
-    SelectFont(0, nullptr);
+    Release(bitmap_);
+    Release(brush_);
+    Release(pen_);
+    Release(font_);
 }
 
 namespace ce {
@@ -30,14 +30,10 @@ HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* 
     auto& handles = device.Handles();
     auto dc = handles.Make<DeviceContext>(target, window, pid);
     if (limit) dc->LimitTo(*limit);
+    // The graphics facility keeps these for its lifetime, longer than any drawing call.
     const Graphics::FirstObjects& first = g.First();
-    {
-        std::lock_guard lock(g.Mutex());
-        dc->SelectBrush(first.brushHandle, first.brush);
-        dc->SelectPen(first.penHandle, first.pen);
-        dc->SelectFont(first.fontHandle, first.font);
-        if (target == DeviceContext::Target::Memory) dc->SelectBitmap(first.bitmapHandle, first.bitmap);
-    }
+    dc->HoldFirst({first.brushHandle, first.penHandle, first.fontHandle, first.bitmapHandle, first.brush.get(),
+                   first.pen.get(), first.font.get(), first.bitmap.get()});
     return HDC(handles.Insert(std::move(dc), pid));
 }
 
@@ -63,6 +59,16 @@ HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
         }
     }
     return NewDeviceContext(hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
+}
+
+// The context an entry holds, kept alive by the entry; null with ERROR_INVALID_HANDLE.
+// Looking at the entry itself spares a second shared pointer on every call.
+DeviceContext* ContextIn(const HandleTable::Found& found) {
+    if (found.kind != HandleKind::DeviceContext) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<DeviceContext*>(found.object.get());
 }
 
 // The drawing state of a context, changed under the graphics lock.
@@ -140,7 +146,7 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (dc && !FindDC(dc)) return nullptr;
+    if (dc && !ContextIn(Device::Current().Handles().Find(dc.value))) return nullptr;
     if (RefusedContext()) return nullptr;
     return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
 }
@@ -154,10 +160,11 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    Device& device = Device::Current();
-    auto context = FindDC(dc);
+    HandleTable& handles = Device::Current().Handles();
+    HandleTable::Found entry = handles.Find(dc.value);
+    DeviceContext* context = ContextIn(entry);
     if (!context) return nullptr;
-    HandleTable::Found found = device.Handles().Find(object.value);
+    HandleTable::Found found = handles.Find(object.value);
     std::lock_guard lock(Gdi().Mutex());
     switch (found.kind) {
         case HandleKind::Bitmap: {

@@ -47,16 +47,33 @@ public:
 
     // Selects an object of its kind in place of the current one; the previous handle.
     uint32_t SelectBitmap(uint32_t handle, std::shared_ptr<Bitmap> bitmap) {
-        return Swap(bitmap_, handle, std::move(bitmap));
+        return Swap(bitmap_, handle, std::move(bitmap), true);
     }
     uint32_t SelectBrush(uint32_t handle, std::shared_ptr<Brush> brush) {
-        return Swap(brush_, handle, std::move(brush));
+        return Swap(brush_, handle, std::move(brush), true);
     }
     uint32_t SelectPen(uint32_t handle, std::shared_ptr<Pen> pen) {
-        return Swap(pen_, handle, std::move(pen));
+        return Swap(pen_, handle, std::move(pen), true);
     }
     uint32_t SelectFont(uint32_t handle, std::shared_ptr<Font> font) {
-        return Swap(font_, handle, std::move(font));
+        return Swap(font_, handle, std::move(font), true);
+    }
+
+    // What a new context holds before anyone else can see it: stock objects that outlive
+    // every drawing call, neither owned nor counted (a stock object is never deleted, so
+    // its count is never asked), which makes a context cheap to make and to end.
+    struct FirstObjects {
+        uint32_t brushHandle, penHandle, fontHandle, bitmapHandle;
+        Brush* brush;
+        Pen* pen;
+        Font* font;
+        Bitmap* bitmap;  // selected into memory contexts only
+    };
+    void HoldFirst(const FirstObjects& first) {
+        Swap(brush_, first.brushHandle, Unowned(first.brush), false);
+        Swap(pen_, first.penHandle, Unowned(first.pen), false);
+        Swap(font_, first.fontHandle, Unowned(first.font), false);
+        if (IsMemory()) Swap(bitmap_, first.bitmapHandle, Unowned(first.bitmap), false);
     }
 
     Bitmap* SelectedBitmap() const { return bitmap_.object.get(); }
@@ -75,15 +92,29 @@ private:
     struct Slot {
         uint32_t handle = 0;
         std::shared_ptr<T> object;
+        bool counted = false;  // the object counts this context among those selecting it
     };
     template <class T>
-    static uint32_t Swap(Slot<T>& slot, uint32_t handle, std::shared_ptr<T> object) {
+    static uint32_t Swap(Slot<T>& slot, uint32_t handle, std::shared_ptr<T> object, bool counted) {
         uint32_t previous = slot.handle;
-        if (object) object->Selected();
-        if (slot.object) slot.object->Deselected();
+        counted = counted && object;
+        if (counted) object->Selected();
+        if (slot.counted) slot.object->Deselected();
         slot.handle = handle;
         slot.object = std::move(object);
+        slot.counted = counted;
         return previous;
+    }
+    // The object no longer counts this context; the pointer goes with the context.
+    template <class T>
+    static void Release(Slot<T>& slot) {
+        if (slot.counted) slot.object->Deselected();
+        slot.counted = false;
+    }
+    // A pointer that shares no ownership: copying it touches no count.
+    template <class T>
+    static std::shared_ptr<T> Unowned(T* object) {
+        return std::shared_ptr<T>(std::shared_ptr<T>(), object);
     }
 
     Target target_;

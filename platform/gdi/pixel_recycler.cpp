@@ -5,10 +5,11 @@
 
 namespace ce {
 
-std::vector<uint32_t> PixelRecycler::Take(size_t count) {
+std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
     std::vector<uint32_t> pixels;
     {
         std::lock_guard lock(mutex_);
+        ++out_;
         for (auto& kept : kept_) {
             if (!kept.empty() && kept.size() == count) {
                 pixels.swap(kept);
@@ -16,22 +17,50 @@ std::vector<uint32_t> PixelRecycler::Take(size_t count) {
             }
         }
     }
-    if (pixels.empty()) return std::vector<uint32_t>(count, 0);
+    if (pixels.empty()) {
+        try {
+            return std::vector<uint32_t>(count, 0);
+        } catch (...) {
+            Give({});  // the buffer never went out
+            throw;
+        }
+    }
     std::fill(pixels.begin(), pixels.end(), 0u);
     return pixels;
 }
 
-void PixelRecycler::Give(std::vector<uint32_t> pixels) noexcept {
-    if (pixels.empty() || pixels.size() > kLargestKept) return;
-    std::lock_guard lock(mutex_);  // what it replaces goes with `pixels`, after the lock
-    for (auto& kept : kept_) {
-        if (kept.empty()) {
-            kept.swap(pixels);
-            return;
+void PixelRecycler::Shelf::Give(std::vector<uint32_t> pixels) noexcept {
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);  // what it replaces goes with `pixels`, after the lock
+        --out_;
+        last = abandoned_ && out_ == 0;
+        if (!last && !pixels.empty() && pixels.size() <= kLargestKept) {
+            bool placed = false;
+            for (auto& kept : kept_) {
+                if (kept.empty()) {
+                    kept.swap(pixels);
+                    placed = true;
+                    break;
+                }
+            }
+            if (!placed) {
+                kept_[evict_].swap(pixels);
+                evict_ = (evict_ + 1) % kKept;
+            }
         }
     }
-    kept_[evict_].swap(pixels);
-    evict_ = (evict_ + 1) % kKept;
+    if (last) delete this;
+}
+
+void PixelRecycler::Shelf::Abandon() noexcept {
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        last = out_ == 0;
+    }
+    if (last) delete this;
 }
 
 }  // namespace ce

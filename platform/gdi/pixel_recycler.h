@@ -13,17 +13,37 @@ namespace ce {
 
 class PixelRecycler {
 public:
-    // `count` pixels, all 0.
-    std::vector<uint32_t> Take(size_t count);
-    void Give(std::vector<uint32_t> pixels) noexcept;
-
     static constexpr size_t kKept = 8;
     static constexpr size_t kLargestKept = 640 * 480;  // a screenful of the largest panel
 
+    // The kept buffers: they stay until the recycler is gone and every buffer taken from
+    // them has come back, counted under their own lock, so a bitmap holds a plain pointer.
+    class Shelf {
+    public:
+        // `count` pixels, all 0; every Take is answered by one Give.
+        std::vector<uint32_t> Take(size_t count);
+        void Give(std::vector<uint32_t> pixels) noexcept;
+        // The recycler is going: the shelf goes once the last buffer is back.
+        void Abandon() noexcept;
+
+    private:
+        ~Shelf() = default;
+        LightMutex mutex_;
+        std::array<std::vector<uint32_t>, kKept> kept_;
+        size_t evict_ = 0;  // the slot a new buffer replaces when all are taken
+        size_t out_ = 0;    // buffers taken and not yet given back
+        bool abandoned_ = false;
+    };
+
+    PixelRecycler() : shelf_(new Shelf) {}
+    ~PixelRecycler() { shelf_->Abandon(); }
+    PixelRecycler(const PixelRecycler&) = delete;
+    PixelRecycler& operator=(const PixelRecycler&) = delete;
+
+    Shelf* Kept() const { return shelf_; }
+
 private:
-    LightMutex mutex_;
-    std::array<std::vector<uint32_t>, kKept> kept_;
-    size_t evict_ = 0;  // the slot a new buffer replaces when all are taken
+    Shelf* shelf_;
 };
 
 }  // namespace ce

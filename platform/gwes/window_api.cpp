@@ -195,6 +195,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         hwnd = device.Handles().Insert(win, pid);
         win->handle = hwnd;
         ws.windows[hwnd] = win;
+        ws.PaintableChanged();
         ++cls->liveWindows;
         if (child)
             parentWindow->children.push_back(hwnd);  // a new child goes behind its siblings
@@ -255,7 +256,7 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) {
     auto& ws = Gwes();
     auto lock = ws.Lock();
-    return ws.Find(hwnd.value) ? TRUE : FALSE;
+    return ws.windows.contains(hwnd.value) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
@@ -368,6 +369,7 @@ HWND SetParent(HWND child, HWND newParent) {
         w->parent = 0;
         w->style &= ~static_cast<uint32_t>(WS_CHILD);
     }
+    ws.PaintableChanged();
     ws.Place(*w, 0);
     ws.Invalidate(*w, nullptr, true);
     return HWND(old);
@@ -487,6 +489,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
         case GWL_STYLE:
             old = static_cast<LONG>(w->style);
             w->style = static_cast<uint32_t>(value);
+            ws.PaintableChanged();
             return old;
         case GWL_EXSTYLE:
             old = static_cast<LONG>(w->exStyle);

@@ -107,12 +107,14 @@ bool WindowSystem::SetPos(uint32_t hwnd, uint32_t insertAfter, int x, int y, int
         }
         if ((f & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
+            PaintableChanged();
             shown = true;
             // Shown, a window paints with everything inside it, however those were placed.
             if (!(f & SWP_NOREDRAW)) InvalidateTree(*w);
         }
         if ((f & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
             w->style &= ~static_cast<uint32_t>(WS_VISIBLE);
+            PaintableChanged();
             hidden = true;
             if (!(f & SWP_NOREDRAW)) InvalidateBeneath(*this, *w, ScreenRect(*w));
         }

@@ -170,9 +170,11 @@ void WindowSystem::PlaceFollowers(Window& owner) {
         if (visible == ((x->style & WS_VISIBLE) != 0)) continue;
         if (visible) {
             x->style |= WS_VISIBLE;
+            PaintableChanged();
             Invalidate(*x, nullptr, true);
         } else {
             x->style &= ~static_cast<uint32_t>(WS_VISIBLE);
+            PaintableChanged();
             for (uint32_t other : topLevel)
                 if (auto o = Find(other); o && o.get() != x.get() && (o->style & WS_VISIBLE)) Invalidate(*o, nullptr, true);
         }
@@ -324,6 +326,7 @@ uint64_t WindowSystem::NextTimerDue(const MessageQueue& queue, const MessageFilt
 void WindowSystem::SetInvalid(Window& w, bool invalid) {
     if (w.invalid == invalid) return;
     w.invalid = invalid;
+    PaintableChanged();
     if (invalid)
         ++invalidWindows;
     else
@@ -332,10 +335,24 @@ void WindowSystem::SetInvalid(Window& w, bool invalid) {
 
 uint32_t WindowSystem::WindowToPaint(uint32_t threadId, const MessageFilter& filter) const {
     if (!filter.Accepts(WM_PAINT) || invalidWindows == 0) return 0;
+    const bool wholeThread = filter.hwnd == 0;
+    if (wholeThread)
+        for (const NothingToPaint& n : nothingToPaint_)
+            if (n.threadId == threadId && n.generation == paintableGeneration_) return 0;
     for (const auto& [h, w] : windows)
         if (w->threadId == threadId && w->invalid && !w->destroying && IsVisible(*w) &&
             MatchesWindow(h, filter))
             return h;
+    if (wholeThread) {
+        NothingToPaint* slot = nullptr;
+        for (NothingToPaint& n : nothingToPaint_)
+            if (n.threadId == threadId) slot = &n;
+        if (!slot) {
+            slot = &nothingToPaint_[nothingToPaintNext_];
+            nothingToPaintNext_ = (nothingToPaintNext_ + 1) % nothingToPaint_.size();
+        }
+        *slot = NothingToPaint{threadId, paintableGeneration_};
+    }
     return 0;
 }
 
@@ -564,6 +581,7 @@ bool WindowSystem::Destroy(uint32_t hwnd) {
         auto w = Find(hwnd);
         if (!w || w->destroying) return false;
         w->destroying = true;
+        PaintableChanged();
         for (auto& [h, x] : windows)
             if (x->owner == hwnd && !x->destroying) owned.push_back(h);
         visible = (w->style & WS_VISIBLE) != 0;
@@ -589,6 +607,7 @@ bool WindowSystem::Destroy(uint32_t hwnd) {
             auto w = Find(h);
             if (!w) continue;
             w->destroying = true;
+            PaintableChanged();
             subtree.push_back(h);
             for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
         }
@@ -624,6 +643,7 @@ void WindowSystem::Remove(uint32_t hwnd) {
     if (stylus.capture == hwnd) stylus.capture = 0;
     SetInvalid(*w, false);
     windows.erase(hwnd);
+    PaintableChanged();
     device_.Handles().Close(hwnd);
 }
 

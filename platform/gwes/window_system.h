@@ -94,6 +94,9 @@ public:
     void Invalidate(Window& w, const RECT* clientRect, bool erase);
     // Every change of a window's need of WM_PAINT goes through here, so the count stays true.
     void SetInvalid(Window& w, bool invalid);
+    // With the lock held: a window was shown, hidden, re-parented, created or is going, so
+    // which windows need painting may have changed.
+    void PaintableChanged() { ++paintableGeneration_; }
     // With the lock held: the window and every visible window inside it need painting.
     void InvalidateTree(Window& w);
 
@@ -165,6 +168,15 @@ public:
 
 private:
     void PlaceWithoutFollowers(Window& w, uint32_t insertAfter);
+    // A thread's pump asks for a window to paint at every look at its queue; while nothing that
+    // decides the answer changed, a "none" found for the whole thread stands.
+    struct NothingToPaint {
+        uint32_t threadId = 0;
+        uint64_t generation = 0;
+    };
+    uint64_t paintableGeneration_ = 1;
+    mutable std::array<NothingToPaint, 8> nothingToPaint_{};
+    mutable size_t nothingToPaintNext_ = 0;
     Device& device_;
 };
 

@@ -14,57 +14,78 @@ namespace ce {
 
 class ObjectPool {
 public:
-    ObjectPool() = default;
-    ~ObjectPool();
+    // The lists themselves: they stay until the pool is gone and every block has come back,
+    // counted under their own lock, so a block needs no shared count of its own.
+    class Store {
+    public:
+        void* Take(std::size_t bytes);
+        void Give(void* block, std::size_t bytes) noexcept;
+        // The owning pool is going: the lists go once the last block is back.
+        void Abandon() noexcept;
+
+        // Blocks up to this size are kept; larger ones go straight to the heap.
+        static constexpr std::size_t kLargest = 1024;
+
+    private:
+        ~Store();
+        static constexpr std::size_t kGrain = alignof(std::max_align_t);
+        static constexpr std::size_t kClasses = kLargest / kGrain;
+        static constexpr int kKeptPerSize = 64;  // what a burst leaves behind stays bounded
+        struct FreeBlock {
+            FreeBlock* next;
+        };
+        static std::size_t ClassOf(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
+
+        LightMutex mutex_;
+        std::array<FreeBlock*, kClasses> free_{};
+        std::array<int, kClasses> kept_{};
+        std::size_t out_ = 0;    // blocks of kept sizes handed out and not yet given back
+        bool abandoned_ = false;
+    };
+
+    ObjectPool() : store_(new Store) {}
+    ~ObjectPool() { store_->Abandon(); }
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
 
-    void* Take(std::size_t bytes);
-    void Give(void* block, std::size_t bytes) noexcept;
+    void* Take(std::size_t bytes) { return store_->Take(bytes); }
+    void Give(void* block, std::size_t bytes) noexcept { store_->Give(block, bytes); }
+    Store* Lists() const { return store_; }
 
-    // Blocks up to this size are kept; larger ones go straight to the heap.
-    static constexpr std::size_t kLargest = 1024;
+    static constexpr std::size_t kLargest = Store::kLargest;
 
 private:
-    static constexpr std::size_t kGrain = alignof(std::max_align_t);
-    static constexpr std::size_t kClasses = kLargest / kGrain;
-    static constexpr int kKeptPerSize = 64;  // what a burst leaves behind stays bounded
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-    static std::size_t ClassOf(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
-
-    LightMutex mutex_;
-    std::array<FreeBlock*, kClasses> free_{};
-    std::array<int, kClasses> kept_{};
+    Store* store_;
 };
 
 // An allocator over a pool, for std::allocate_shared: the object and its control block are
-// one recycled block, and the pool lives as long as any block taken from it.
+// one recycled block, and the pool's lists live as long as any block taken from them.
+// Copies are plain pointers, so making and ending an object touches no shared count.
 template <class T>
 class PoolAllocator {
 public:
     using value_type = T;
-    explicit PoolAllocator(std::shared_ptr<ObjectPool> pool) : pool_(std::move(pool)) {}
+    explicit PoolAllocator(const std::shared_ptr<ObjectPool>& pool) : store_(pool->Lists()) {}
+    explicit PoolAllocator(ObjectPool::Store* store) : store_(store) {}
     template <class U>
-    PoolAllocator(const PoolAllocator<U>& other) : pool_(other.Pool()) {}
+    PoolAllocator(const PoolAllocator<U>& other) : store_(other.Lists()) {}
 
     T* allocate(std::size_t n) {
         if constexpr (alignof(T) > alignof(std::max_align_t)) return std::allocator<T>().allocate(n);
-        return static_cast<T*>(pool_->Take(n * sizeof(T)));
+        return static_cast<T*>(store_->Take(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
         if constexpr (alignof(T) > alignof(std::max_align_t)) return std::allocator<T>().deallocate(p, n);
-        pool_->Give(p, n * sizeof(T));
+        store_->Give(p, n * sizeof(T));
     }
-    const std::shared_ptr<ObjectPool>& Pool() const { return pool_; }
+    ObjectPool::Store* Lists() const { return store_; }
     template <class U>
     bool operator==(const PoolAllocator<U>& other) const {
-        return pool_ == other.Pool();
+        return store_ == other.Lists();
     }
 
 private:
-    std::shared_ptr<ObjectPool> pool_;
+    ObjectPool::Store* store_;
 };
 
 }  // namespace ce

@@ -407,9 +407,34 @@ bool Hive::Exists(KeyId key) {
     return ExistsLocked(key);
 }
 
+namespace {
+bool SameFolded(const std::u16string& folded, std::u16string_view name) {
+    if (folded.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (folded[i] != HiveFoldV1(name[i])) return false;
+    return true;
+}
+}  // namespace
+
 long Hive::Open(KeyId base, std::u16string_view path, KeyId* out) {
     std::lock_guard lock(mutex_);
-    return ResolveLocked(base, path, out);
+    for (const OpenedPath& o : opened_) {
+        if (o.generation != generation_ || o.base != base || !SameFolded(o.folded, path)) continue;
+        if (o.result == ERROR_SUCCESS) *out = o.key;
+        return o.result;
+    }
+    KeyId key = 0;
+    long rc = ResolveLocked(base, path, &key);
+    OpenedPath& o = opened_[openedNext_];
+    openedNext_ = (openedNext_ + 1) % opened_.size();
+    o.base = base;
+    o.folded.assign(path);
+    for (char16_t& ch : o.folded) ch = HiveFoldV1(ch);
+    o.generation = generation_;
+    o.result = rc;
+    o.key = key;
+    if (rc == ERROR_SUCCESS) *out = key;
+    return rc;
 }
 
 long Hive::Create(KeyId base, std::u16string_view path, std::u16string_view keyClass, KeyId* out,
@@ -471,14 +496,38 @@ long Hive::DeleteKey(KeyId base, std::u16string_view path) {
 long Hive::QueryValue(KeyId key, std::u16string_view name, RegValue* out) {
     if (name.size() > kMaxRegName) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);
-    Query q(Prepared("SELECT name, type, data FROM vals WHERE key = ?1 AND lname = ?2"), file_);
-    std::u16string folded = FoldRegName(name);
-    if (!q.Bind(1, key).Bind(2, folded).Step())
-        return ExistsLocked(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    out->name = q.Text(0);
-    out->type = static_cast<uint32_t>(q.Int(1));
-    out->data = q.Blob(2);
-    return ERROR_SUCCESS;
+    for (const ReadValue& r : read_) {
+        if (r.generation != generation_ || r.key != key || !SameFolded(r.folded, name)) continue;
+        if (r.result == ERROR_SUCCESS) *out = r.value;
+        return r.result;
+    }
+    long rc = ERROR_SUCCESS;
+    RegValue value;
+    {
+        Query q(Prepared("SELECT name, type, data FROM vals WHERE key = ?1 AND lname = ?2"), file_);
+        std::u16string folded = FoldRegName(name);
+        if (q.Bind(1, key).Bind(2, folded).Step()) {
+            value.name = q.Text(0);
+            value.type = static_cast<uint32_t>(q.Int(1));
+            value.data = q.Blob(2);
+        } else {
+            rc = -1;
+        }
+    }
+    if (rc == -1) rc = ExistsLocked(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    constexpr size_t kKeptValueBytes = 1024;
+    if (value.data.size() <= kKeptValueBytes) {
+        ReadValue& r = read_[readNext_];
+        readNext_ = (readNext_ + 1) % read_.size();
+        r.key = key;
+        r.folded.assign(name);
+        for (char16_t& ch : r.folded) ch = HiveFoldV1(ch);
+        r.generation = generation_;
+        r.result = rc;
+        r.value = value;
+    }
+    if (rc == ERROR_SUCCESS) *out = std::move(value);
+    return rc;
 }
 
 long Hive::SetValue(KeyId key, std::u16string_view name, uint32_t type, std::span<const uint8_t> data) {
@@ -615,8 +664,7 @@ std::vector<RegValue> Hive::Values(KeyId key) {
 }
 
 uint64_t Hive::Generation() {
-    std::lock_guard lock(mutex_);
-    return generation_;
+    return generation_.load();
 }
 
 void Hive::Atomically(const std::function<void()>& body) {

@@ -2,6 +2,8 @@
 // committed before the call that made it returns.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -157,7 +159,30 @@ private:
 
     EnumCursor keyCursor_;
     EnumCursor valueCursor_;
-    uint64_t generation_ = 1;  // bumped by every change
+    std::atomic<uint64_t> generation_{1};  // bumped by every change (under the lock); read without it
+
+    // Paths opened lately: programs open the same keys again and again (a walk over a key's
+    // subkeys opens each), and while nothing was written the answer stands; otherwise a path
+    // costs a statement per part.
+    struct OpenedPath {
+        KeyId base = 0;
+        std::u16string folded;
+        uint64_t generation = 0;
+        long result = 0;
+        KeyId key = 0;
+    };
+    std::array<OpenedPath, 32> opened_;
+    size_t openedNext_ = 0;
+    // Values read lately, kept the same way (small ones only).
+    struct ReadValue {
+        KeyId key = 0;
+        std::u16string folded;
+        uint64_t generation = 0;
+        long result = 0;
+        RegValue value;
+    };
+    std::array<ReadValue, 32> read_;
+    size_t readNext_ = 0;
 };
 
 }  // namespace ce

@@ -126,6 +126,76 @@ TEST_F(ObjectsTest, RefusedDeletionsSayWhyAndLeaveTheObject) {
     DestroyWindow(window);
 }
 
+// Where a context is asked for, any other handle is refused as no handle at all, and the
+// object it names stays as it was.
+TEST_F(ObjectsTest, CallsThatTakeAContextRefuseEveryOtherHandle) {
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2);
+    HDC gone = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(DeleteDC(gone));
+    struct Case {
+        const char* what;
+        HDC dc;
+    };
+    const Case cases[] = {
+        {"a brush", HDC(brush.value)},
+        {"a bitmap", HDC(bitmap.value)},
+        {"a deleted context", gone},
+        {"no handle", HDC(0x7770u)},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(CreateCompatibleDC(c.dc)) << c.what;
+        EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE) << c.what;
+        SetLastError(0);
+        EXPECT_FALSE(CreateCompatibleBitmap(c.dc, 2, 2)) << c.what;
+        EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE) << c.what;
+        SetLastError(0);
+        EXPECT_FALSE(SelectObject(c.dc, GetStockObject(BLACK_BRUSH))) << c.what;
+        EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE) << c.what;
+        SetLastError(0);
+        EXPECT_FALSE(SelectObject(c.dc, bitmap)) << c.what;
+        EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE) << c.what;
+    }
+    HDC memory = CreateCompatibleDC(screen);
+    ASSERT_TRUE(memory);
+    HGDIOBJ first = SelectObject(memory, bitmap);  // nothing above selected it anywhere
+    EXPECT_TRUE(first);
+    EXPECT_EQ(SelectObject(memory, brush), GetStockObject(WHITE_BRUSH));
+    SelectObject(memory, first);
+    SelectObject(memory, GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
+// A new context starts with the white brush, the black pen and the 1 x 1 bitmap even after
+// a program closed those handles by mistake: the device keeps them for its contexts.
+TEST_F(ObjectsTest, ANewContextDrawsWithItsFirstObjectsWhateverHandlesWereClosed) {
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ one = SelectObject(memory, GetStockObject(WHITE_BRUSH));  // hands back the 1 x 1 bitmap
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(DeleteDC(memory));
+    CloseHandle(GetStockObject(WHITE_BRUSH));
+    CloseHandle(GetStockObject(BLACK_PEN));
+    CloseHandle(one);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(nullptr, screen);
+    memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetPixel(memory, 0, 0), kWhite);  // the 1 x 1 bitmap is white
+    HGDIOBJ first = SelectObject(memory, bitmap);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Rectangle(memory, 0, 0, 4, 4));
+    EXPECT_EQ(GetPixel(memory, 0, 0), kBlack);  // the pen's border
+    EXPECT_EQ(GetPixel(memory, 1, 1), kWhite);  // the brush's inside
+    SelectObject(memory, first);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(bitmap));
+}
+
 TEST_F(ObjectsTest, StockObjectsStayWhateverIsDeleted) {
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
     ASSERT_TRUE(white);

@@ -360,4 +360,44 @@ TEST_F(MessageTest, MessageBeepIsTraced) {
     EXPECT_EQ(beeps[0].Number("type"), MB_ICONEXCLAMATION);
 }
 
+// A window waiting for WM_PAINT under a hidden parent gets none; once it can be seen, it is
+// painted, whichever way it came into view (the pump looks for windows to paint without walking
+// them all while nothing changed).
+TEST_F(MessageTest, AnInvalidWindowIsPaintedOnceItComesIntoView) {
+    struct Way {
+        const char* name;
+        void (*show)(HWND parent, HWND child, HWND shown);
+    };
+    const Way ways[] = {
+        {"shown without redrawing",
+         [](HWND parent, HWND, HWND) {
+             SetWindowPos(parent, nullptr, 0, 0, 0, 0,
+                          SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"style set", [](HWND parent, HWND, HWND) {
+             SetWindowLongW(parent, GWL_STYLE, GetWindowLongW(parent, GWL_STYLE) | WS_VISIBLE);
+         }},
+        {"moved to a shown parent", [](HWND, HWND child, HWND shown) { SetParent(child, shown); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HWND shown = MakeAt(WS_VISIBLE, 0, 0, 100, 100);
+        HWND parent = MakeAt(0, 0, 0, 100, 100);
+        HWND child = MakeAt(WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, parent, 1);
+        Pump();
+        InvalidateRect(child, nullptr, FALSE);
+        Log().Clear();
+        Pump();
+        ASSERT_TRUE(Log().Named(WM_PAINT, child).empty());
+        way.show(parent, child, shown);
+        Log().Clear();
+        Pump();
+        EXPECT_EQ(Log().Named(WM_PAINT, child).size(), 1u);
+        DestroyWindow(parent);
+        DestroyWindow(child);
+        DestroyWindow(shown);
+        Pump();
+    }
+}
+
 }  // namespace
