@@ -44,10 +44,9 @@ struct Source {
             return s;
         }
         if (!drawing) return s;
-        DrawTarget t = drawing->Target(g, false);
-        s.surface = t.surface;
-        s.screen = t.screen;
-        s.origin = t.origin;
+        s.surface = drawing->Surface(g);
+        s.screen = s.surface && !drawing->dc->IsMemory();
+        s.origin = drawing->geometry.origin;
         return s;
     }
 };
@@ -110,30 +109,50 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int s
     return TransparentImage(dst, x, y, width, height, HANDLE(src), sx, sy, sw, sh, transparent);
 }
 
-// CLR_INVALID for a point outside what the context may touch (its surface, its window's
-// visible part, a painting context's update rectangle).
-COLORREF GetPixel(HDC dc, int x, int y) {
-    Drawing d(dc);
+namespace {
+
+// Calls `use(g, surface, x, y, onScreen)` with the graphics lock held where the context may
+// touch the point (x, y of its own); CLR_INVALID elsewhere. The whole screen and a memory
+// context need no window geometry, so a probe of one of their pixels looks up only the context.
+template <class Use>
+COLORREF AtPixel(HDC handle, int x, int y, Use use) {
+    auto dc = FindDC(handle);
+    if (!dc) return CLR_INVALID;
+    if (dc->IsMemory() || dc->IsScreen()) {
+        const bool screen = dc->IsScreen();
+        const SIZE size = screen ? ScreenExtent() : SIZE{};
+        Graphics& g = Gdi();
+        std::lock_guard lock(g.Mutex());
+        Bitmap* surface = screen ? &g.Framebuffer(size.cx, size.cy) : dc->SelectedBitmap();
+        if (!surface || x < 0 || y < 0 || x >= surface->Width() || y >= surface->Height()) return CLR_INVALID;
+        return use(g, *surface, x, y, screen);
+    }
+    Drawing d(std::move(dc));
     if (!d) return CLR_INVALID;
     Graphics& g = Gdi();
     std::lock_guard lock(g.Mutex());
-    DrawTarget t = d.Target(g, false);
-    int px = x + t.origin.x, py = y + t.origin.y;
-    if (!d.Touches(t, px, py)) return CLR_INVALID;
-    if (t.screen) g.CountRead(1);
-    return ToColorRef(t.surface->At(px, py));
+    Bitmap* surface = d.Surface(g);
+    int px = x + d.geometry.origin.x, py = y + d.geometry.origin.y;
+    if (!d.Touches(surface, px, py)) return CLR_INVALID;
+    return use(g, *surface, px, py, true);
+}
+
+}  // namespace
+
+// CLR_INVALID for a point outside what the context may touch (its surface, its window's
+// visible part, a painting context's update rectangle).
+COLORREF GetPixel(HDC dc, int x, int y) {
+    return AtPixel(dc, x, y, [](Graphics& g, Bitmap& surface, int px, int py, bool onScreen) {
+        if (onScreen) g.CountRead(1);
+        return ToColorRef(surface.At(px, py));
+    });
 }
 
 // The colour the pixel took (black or white on a monochrome bitmap); CLR_INVALID outside.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
-    Drawing d(dc);
-    if (!d) return CLR_INVALID;
-    Graphics& g = Gdi();
-    std::lock_guard lock(g.Mutex());
-    DrawTarget t = d.Target(g, false);
-    int px = x + t.origin.x, py = y + t.origin.y;
-    if (!d.Touches(t, px, py)) return CLR_INVALID;
-    t.surface->Set(px, py, ToPixel(color));
-    if (t.screen) g.CountWritten(1);
-    return ToColorRef(t.surface->At(px, py));
+    return AtPixel(dc, x, y, [color](Graphics& g, Bitmap& surface, int px, int py, bool onScreen) {
+        surface.Set(px, py, ToPixel(color));
+        if (onScreen) g.CountWritten(1);
+        return ToColorRef(surface.At(px, py));
+    });
 }

@@ -6,44 +6,27 @@
 
 namespace ce {
 
-std::shared_ptr<DeviceContext> FindDC(HDC dc) {
+namespace {
+
+// The helpers below are local so that the drawing calls' own lookups inline them.
+[[gnu::always_inline]] inline std::shared_ptr<DeviceContext> LookUpDC(HDC dc) {
     auto context = Device::Current().Handles().Get<DeviceContext>(dc.value);
     if (!context) SetLastError(ERROR_INVALID_HANDLE);
     return context;
 }
 
-DcGeometry GeometryOf(const DeviceContext& dc) {
+DcGeometry WindowGeometry(WindowSystem& ws, const DeviceContext& dc) {
     DcGeometry g;
-    if (dc.IsMemory()) {
-        g.valid = true;
-        return g;
-    }
-    WindowSystem* ws = GwesOrNull();
-    if (!ws) {  // before the window system is up: the panel at its natural size
-        const auto& config = Device::Current().Config();
-        g.valid = dc.IsScreen();
-        g.screenWidth = config.screenWidth;
-        g.screenHeight = config.screenHeight;
-        g.clip = Region{RECT{0, 0, g.screenWidth, g.screenHeight}};
-        return g;
-    }
-    if (dc.IsScreen()) {  // the whole screen: only its size, which reads without the lock
-        g.valid = true;
-        g.screenWidth = ws->display.Width();
-        g.screenHeight = ws->display.Height();
-        g.clip = Region{RECT{0, 0, g.screenWidth, g.screenHeight}};
-        return g;
-    }
-    auto lock = ws->Lock();
-    g.screenWidth = ws->display.Width();
-    g.screenHeight = ws->display.Height();
-    auto w = ws->Find(dc.Window());
+    auto lock = ws.Lock();
+    g.screenWidth = ws.display.Width();
+    g.screenHeight = ws.display.Height();
+    auto w = ws.Find(dc.Window());
     if (!w || w->destroying) return g;
     bool client = dc.TargetKind() == DeviceContext::Target::Client;
-    RECT area = client ? ws->ClientScreenRect(*w) : ws->ScreenRect(*w);
+    RECT area = client ? ws.ClientScreenRect(*w) : ws.ScreenRect(*w);
     g.valid = true;
     g.origin = POINT{area.left, area.top};
-    g.clip = VisibleRegion(*ws, *w, client);
+    g.clip = VisibleRegion(ws, *w, client);
     if (dc.Limited()) {
         const RECT& l = dc.Limit();
         IntersectRegion(g.clip,
@@ -52,28 +35,57 @@ DcGeometry GeometryOf(const DeviceContext& dc) {
     return g;
 }
 
-DrawTarget TargetOf(Graphics& g, const DeviceContext& dc, const DcGeometry& geometry, bool withClip) {
-    DrawTarget t;
+// Fills `g` in place: a memory context and the whole screen need neither lock nor region.
+[[gnu::always_inline]] inline void ReadGeometry(const DeviceContext& dc, DcGeometry& g) {
     if (dc.IsMemory()) {
-        t.surface = dc.SelectedBitmap();
-        if (t.surface && withClip) t.clip = Region{RECT{0, 0, t.surface->Width(), t.surface->Height()}};
-        return t;
+        g.valid = true;
+        return;
     }
-    if (!geometry.valid) return t;
-    t.surface = &g.Framebuffer(geometry.screenWidth, geometry.screenHeight);
-    t.screen = true;
-    t.origin = geometry.origin;
-    if (withClip) t.clip = geometry.clip;
-    return t;
+    WindowSystem* ws = GwesOrNull();
+    if (!ws) {  // before the window system is up: the panel at its natural size
+        const auto& config = Device::Current().Config();
+        g.valid = dc.IsScreen();
+        g.screenWidth = config.screenWidth;
+        g.screenHeight = config.screenHeight;
+        return;
+    }
+    if (dc.IsScreen()) {  // the whole screen: only its size, which reads without the lock
+        g.valid = true;
+        g.screenWidth = ws->display.Width();
+        g.screenHeight = ws->display.Height();
+        return;
+    }
+    g = WindowGeometry(*ws, dc);
 }
 
-Drawing::Drawing(HDC handle) : dc(FindDC(handle)) {
-    if (dc) geometry = GeometryOf(*dc);
+}  // namespace
+
+std::shared_ptr<DeviceContext> FindDC(HDC dc) {
+    return LookUpDC(dc);
+}
+
+SIZE ScreenExtent() {
+    WindowSystem* ws = GwesOrNull();
+    if (!ws) {
+        const auto& config = Device::Current().Config();
+        return SIZE{config.screenWidth, config.screenHeight};
+    }
+    return SIZE{ws->display.Width(), ws->display.Height()};
+}
+
+DcGeometry GeometryOf(const DeviceContext& dc) {
+    DcGeometry g;
+    ReadGeometry(dc, g);
+    return g;
+}
+
+Drawing::Drawing(HDC handle) : dc(LookUpDC(handle)) {
+    if (dc) ReadGeometry(*dc, geometry);
 }
 
 Drawing::Drawing(std::shared_ptr<DeviceContext> context) : dc(std::move(context)) {
     if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    if (dc) geometry = GeometryOf(*dc);
+    if (dc) ReadGeometry(*dc, geometry);
 }
 
 }  // namespace ce

@@ -93,6 +93,10 @@ bool Graphics::IsSystemCursor(uint32_t handle) {
     return false;
 }
 
+void Graphics::Refit(int width, int height) {
+    framebuffer_->Resize(width, height);
+}
+
 Graphics& Gdi() {
     return Device::Current().Graphics();
 }

@@ -49,8 +49,8 @@ public:
     // --- With Mutex() held ---------------------------------------------------------------
     // The framebuffer at the display's current size (it follows orientation changes).
     Bitmap& Framebuffer(int width, int height) {
-        if (framebuffer_->Width() != width || framebuffer_->Height() != height)
-            framebuffer_->Resize(width, height);
+        if (framebuffer_->Width() != width || framebuffer_->Height() != height) [[unlikely]]
+            Refit(width, height);
         return *framebuffer_;
     }
     Bitmap& Framebuffer() { return *framebuffer_; }
@@ -91,6 +91,8 @@ public:
     MessageBoxBoard& Boxes() { return *boxes_; }
 
 private:
+    void Refit(int width, int height);  // out of line: each drawing call inlines the check above
+
     Device& device_;
     LightMutex mutex_;
     std::shared_ptr<Bitmap> framebuffer_;

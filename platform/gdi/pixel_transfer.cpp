@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ce/gdi.h"
 
 namespace ce {
@@ -53,6 +57,7 @@ uint64_t CopyStepped(uint32_t* out, const uint32_t* in, int step, int n) {
     return static_cast<uint64_t>(n);
 }
 
+// One row of `n` pixels from every `kStep`-th source pixel, leaving those of the key.
 template <int kStep>
 uint64_t CopyKeyedBy(uint32_t* out, const uint32_t* in, int n, uint32_t key) {
     uint64_t written = 0;
@@ -78,6 +83,63 @@ uint64_t CopySteppedKeyed(uint32_t* out, const uint32_t* in, int step, int n, ui
     return written;
 }
 
+#if defined(__SSE2__)
+// Four destination pixels' sources: every `kStep`-th of 4 * kStep source pixels.
+template <int kStep>
+__m128i LoadGroup(const uint32_t* s) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(s);
+    if constexpr (kStep == 1) {
+        return _mm_loadu_si128(from);
+    } else {  // the even pixels of eight
+        __m128 a = _mm_castsi128_ps(_mm_loadu_si128(from));
+        __m128 b = _mm_castsi128_ps(_mm_loadu_si128(from + 1));
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+}
+
+// The source's colour where it is not the key, and the destination's own value where it is.
+inline __m128i KeyedBlend(__m128i skip, __m128i old, __m128i v, __m128i colour) {
+    return _mm_or_si128(_mm_and_si128(skip, old), _mm_andnot_si128(skip, _mm_and_si128(v, colour)));
+}
+#endif
+
+// A block of rows as CopyKeyedBy copies one (a cursor over the screen, one to one or halved).
+// With SSE2 four pixels go at once; where the source holds the key the destination's
+// own value is written back, so the pixels the scalar loop leaves keep what they hold.
+template <int kStep>
+uint64_t CopyKeyedBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
+                        uint32_t key) {
+    uint64_t written = 0;
+#if defined(__SSE2__)
+    // The last source pixel a group loads must be one the row reads, as the row may end its surface.
+    const int groups = ((n - 1) * kStep + 1) / (4 * kStep);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    __m128i skipped = _mm_setzero_si128();  // per lane, the key pixels the vector steps met
+    uint64_t covered = 0;                   // the pixels the vector steps took
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+        const uint32_t* s = in;
+        uint32_t* d = out;
+        int left = n;
+        for (int k = 0; k < groups; ++k, s += 4 * kStep, d += 4, left -= 4) {
+            const __m128i v = LoadGroup<kStep>(s);
+            const __m128i skip = _mm_cmpeq_epi32(v, keys);
+            __m128i* to = reinterpret_cast<__m128i*>(d);
+            _mm_storeu_si128(to, KeyedBlend(skip, _mm_loadu_si128(to), v, colour));
+            skipped = _mm_sub_epi32(skipped, skip);  // a key lane is all ones: minus one adds one
+        }
+        covered += static_cast<uint64_t>(n - left);
+        if (left) written += CopyKeyedBy<kStep>(d, s, left, key);
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), skipped);
+    written += covered - (static_cast<uint64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
+#else
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopyKeyedBy<kStep>(out, in, n, key);
+#endif
+    return written;
+}
+
 uint64_t CopyMapped(uint32_t* out, const uint32_t* in, const int* columns, int n) {
     for (int i = 0; i < n; ++i) out[i] = in[columns[i]] & 0xFFFFFF;
     return static_cast<uint64_t>(n);
@@ -94,6 +156,20 @@ uint64_t CopyMappedKeyed(uint32_t* out, const uint32_t* in, const int* columns, 
     return written;
 }
 
+// `n` pixels of a row into another surface. A short row (a cursor's) goes as two fixed-size
+// copies that overlap in its middle, which the compiler makes a few moves; a long one by memcpy.
+inline void CopyRow(uint32_t* out, const uint32_t* in, int n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, in, 8 * sizeof(uint32_t));
+        std::memcpy(out + n - 8, in + n - 8, 8 * sizeof(uint32_t));
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, in, 4 * sizeof(uint32_t));
+        std::memcpy(out + n - 4, in + n - 4, 4 * sizeof(uint32_t));
+    } else {
+        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+    }
+}
+
 // A block of `rows` rows of `n` pixels, each row and each pixel a whole number of source
 // rows and pixels further (`in` advances by `inStride` a row): the common copies of a
 // cursor, one to one or halved, without the per-row work of the general loop.
@@ -101,8 +177,7 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
                    const std::optional<uint32_t>& transparent) {
     uint64_t written = 0;
     if (!transparent && step == 1) {
-        for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
-            std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride) CopyRow(out, in, n);
         return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (!transparent) {
@@ -110,6 +185,8 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
         return written;
     }
     const uint32_t key = *transparent;
+    if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key);
+    if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key);
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopySteppedKeyed(out, in, step, n, key);
     return written;
 }

@@ -4,14 +4,10 @@
 
 namespace ce {
 
-bool IsEmptyRect(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT Intersection(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return IsEmptyRect(r) ? RECT{} : r;
+void Region::PushSpilled(const RECT& r) {
+    if (size_ == kInline) heap_.assign(inline_.begin(), inline_.end());
+    heap_.push_back(r);
+    ++size_;
 }
 
 void IntersectRegion(Region& region, const RECT& r) {

@@ -54,13 +54,11 @@ public:
         heap_.clear();
     }
     void push_back(const RECT& r) {
-        if (size_ < kInline) {
+        if (size_ < kInline) [[likely]] {
             inline_[size_++] = r;
             return;
         }
-        if (size_ == kInline) heap_.assign(inline_.begin(), inline_.end());
-        heap_.push_back(r);
-        ++size_;
+        PushSpilled(r);
     }
     void swap(Region& other) noexcept {
         Region taken(std::move(other));
@@ -76,14 +74,23 @@ public:
 private:
     static constexpr size_t kInline = 6;
     bool spilled() const { return size_ > kInline; }
+    void PushSpilled(const RECT& r);  // out of line: a region in many pieces is rare
 
     std::array<RECT, kInline> inline_;  // the first size_ are in use, unless spilled
     size_t size_ = 0;
     std::vector<RECT> heap_;  // every rectangle, once there are more than kInline
 };
 
-RECT Intersection(const RECT& a, const RECT& b);  // empty (all zero) when they do not meet
-bool IsEmptyRect(const RECT& r);
+// Inline: every drawing call asks them for each piece of its clip.
+inline bool IsEmptyRect(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+// Empty (all zero) when they do not meet.
+inline RECT Intersection(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return IsEmptyRect(r) ? RECT{} : r;
+}
 // Keeps only what lies inside `r`.
 void IntersectRegion(Region& region, const RECT& r);
 // Takes `r` out of the region; each rectangle it cuts leaves at most four pieces.

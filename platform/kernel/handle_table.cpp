@@ -25,15 +25,6 @@ HandleTable::~HandleTable() {
     }
 }
 
-size_t HandleTable::Locate(uint32_t value) const {
-    if (value == 0) return slots_.size();
-    for (size_t at = Home(value);; at = Next(at)) {
-        const Slot& slot = slots_[at];
-        if (slot.value == value) return at;
-        if (slot.value == 0) return slots_.size();
-    }
-}
-
 void HandleTable::Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
@@ -51,29 +42,28 @@ uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object, uint32_t owne
     HandleKind kind = object ? object->Tag() : HandleKind::Other;
     std::lock_guard lock(mutex_);
     if ((count_ + 1) * 4 > slots_.size()) Grow();
-    uint32_t value = next_;
-    // After four billion handles the values come round: skip any still open.
-    do {
-        value = next_;
+    // After four billion handles the values come round: skip any still open. Without
+    // tombstones a value is absent when its probe meets a free slot first, and that slot is its place.
+    for (;;) {
+        uint32_t value = next_;
         next_ += 4;
-    } while (value == 0 || Locate(value) != slots_.size());
-    size_t at = Home(value);
-    while (slots_[at].value) at = Next(at);
-    slots_[at] = Slot{value, ownerProcess, kind, std::move(object)};
-    ++count_;
-    return value;
-}
-
-HandleTable::Found HandleTable::Find(uint32_t value) const {
-    std::lock_guard lock(mutex_);
-    size_t at = Locate(value);
-    if (at == slots_.size()) return {};
-    return Found{slots_[at].object, slots_[at].kind};
+        if (value == 0) continue;
+        size_t at = Home(value);
+        while (slots_[at].value && slots_[at].value != value) at = Next(at);
+        if (slots_[at].value) continue;
+        Slot& slot = slots_[at];
+        slot.value = value;
+        slot.owner = ownerProcess;
+        slot.kind = kind;
+        slot.object = std::move(object);
+        ++count_;
+        return value;
+    }
 }
 
 std::shared_ptr<KernelObject> HandleTable::Erase(size_t at) {
     std::shared_ptr<KernelObject> released = std::move(slots_[at].object);
-    slots_[at] = Slot{};
+    slots_[at].value = 0;  // the rest of a free slot is never read
     --count_;
     // Backward shift: an entry further on may move into the gap when its home is not
     // between the gap and where it lies.
@@ -83,7 +73,7 @@ std::shared_ptr<KernelObject> HandleTable::Erase(size_t at) {
         bool stays = gap <= i ? (gap < home && home <= i) : (gap < home || home <= i);
         if (stays) continue;
         slots_[gap] = std::move(slots_[i]);
-        slots_[i] = Slot{};
+        slots_[i].value = 0;
         gap = i;
     }
     return released;

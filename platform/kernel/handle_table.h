@@ -53,11 +53,25 @@ public:
         HandleKind kind = HandleKind::Other;
         explicit operator bool() const { return object != nullptr; }
     };
-    Found Find(uint32_t value) const;
+    // Inline, with Get: a drawing call looks up one or two handles and does little else.
+    [[gnu::always_inline]] Found Find(uint32_t value) const {
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(value);
+        if (at == slots_.size()) return {};
+        return Found{slots_[at].object, slots_[at].kind};
+    }
     std::shared_ptr<KernelObject> Lookup(uint32_t value) const { return Find(value).object; }
+    // A tagged kind is checked and copied out in one look, without a cast.
     template <class T>
-    std::shared_ptr<T> Get(uint32_t value) const {
-        return As<T>(Find(value));
+    [[gnu::always_inline]] std::shared_ptr<T> Get(uint32_t value) const {
+        if constexpr (TaggedObject<T>) {
+            std::lock_guard lock(mutex_);
+            size_t at = Locate(value);
+            if (at == slots_.size() || slots_[at].kind != T::kHandleKind) return nullptr;
+            return std::static_pointer_cast<T>(slots_[at].object);
+        } else {
+            return As<T>(Find(value));
+        }
     }
     template <class T>
     static std::shared_ptr<T> As(Found found) {
@@ -108,7 +122,14 @@ private:
     size_t Home(uint32_t value) const { return ((value >> 2) * 0x9E3779B1u) >> shift_; }
     size_t Next(size_t at) const { return (at + 1) & mask_; }
     // The slot holding `value`, or the size of the table when none does.
-    size_t Locate(uint32_t value) const;
+    size_t Locate(uint32_t value) const {
+        if (value == 0) return slots_.size();
+        for (size_t at = Home(value);; at = Next(at)) {
+            const Slot& slot = slots_[at];
+            if (slot.value == value) return at;
+            if (slot.value == 0) return slots_.size();
+        }
+    }
     // Empties a slot and moves later entries of its run back, so no probe ever stops short.
     std::shared_ptr<KernelObject> Erase(size_t at);
     void Grow();

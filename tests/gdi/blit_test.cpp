@@ -196,9 +196,14 @@ TEST_F(BlitTest, PixelsOutsideTheSurfaceAreInvalid) {
         EXPECT_EQ(GetPixel(src, p.x, p.y), CLR_INVALID) << p.x << "," << p.y;
         EXPECT_EQ(SetPixel(src, p.x, p.y, kRed), CLR_INVALID) << p.x << "," << p.y;
     }
-    EXPECT_EQ(GetPixel(screen, s.cx, 0), CLR_INVALID);
-    EXPECT_EQ(GetPixel(screen, 0, s.cy), CLR_INVALID);
+    // The whole screen's context may touch all of the screen and nothing beyond it.
+    const POINT offScreen[] = {{-1, 0}, {0, -1}, {s.cx, 0}, {0, s.cy}, {s.cx, s.cy}};
+    for (POINT p : offScreen) {
+        EXPECT_EQ(GetPixel(screen, p.x, p.y), CLR_INVALID) << p.x << "," << p.y;
+        EXPECT_EQ(SetPixel(screen, p.x, p.y, kRed), CLR_INVALID) << p.x << "," << p.y;
+    }
     EXPECT_EQ(GetPixel(screen, s.cx - 1, s.cy - 1), ce::kDesktopColour);
+    EXPECT_EQ(GetPixel(screen, 0, 0), ce::kDesktopColour);
     EXPECT_EQ(GetPixel(HDC(0x5550u), 0, 0), CLR_INVALID);
     ReleaseDC(nullptr, screen);
 }

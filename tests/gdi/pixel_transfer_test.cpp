@@ -127,7 +127,19 @@ TEST_P(PixelTransferTest, ChangesWhatThePlainRuleChanges) {
 const Case kCases[] = {
     {"one to one", 4, 3, 20, 16, 5, 4, 20, 16, SRCCOPY, false, false},
     {"one to one keyed", 4, 3, 20, 16, 5, 4, 20, 16, SRCCOPY, true, false},
+    // Plain rows of the short lengths a cursor copies, each copied in overlapping pieces.
+    {"one to one three wide", 4, 3, 3, 9, 5, 4, 3, 9, SRCCOPY, false, false},
+    {"one to one six wide", 4, 3, 6, 9, 5, 4, 6, 9, SRCCOPY, false, false},
+    {"one to one ten wide", 4, 3, 10, 16, 5, 4, 10, 16, SRCCOPY, false, false},
+    {"one to one sixteen wide", 4, 3, 16, 9, 5, 4, 16, 9, SRCCOPY, false, false},
+    {"one to one seventeen wide", 4, 3, 17, 9, 5, 4, 17, 9, SRCCOPY, false, false},
     {"halved keyed", 4, 3, 10, 8, 0, 0, 20, 16, SRCCOPY, true, false},
+    // Keyed rows of every length around the four-pixel groups, and rows ending the source.
+    {"one to one keyed three wide", 4, 3, 3, 9, 5, 4, 3, 9, SRCCOPY, true, false},
+    {"one to one keyed five wide", 4, 3, 5, 9, 5, 4, 5, 9, SRCCOPY, true, true},
+    {"one to one keyed to the last pixel", 4, 3, 12, 9, 28, 18, 12, 9, SRCCOPY, true, false},
+    {"halved keyed nine wide", 4, 3, 9, 8, 1, 0, 18, 16, SRCCOPY, true, true},
+    {"halved keyed to the last pixel", 4, 3, 18, 13, 5, 2, 36, 26, SRCCOPY, true, false},
     {"thirds", 1, 1, 9, 7, 2, 2, 27, 21, SRCCOPY, false, true},
     {"odd stretch", 0, 0, 50, 40, 1, 1, 17, 13, SRCCOPY, false, true},
     {"odd shrink keyed", 5, 6, 13, 11, 0, 0, 31, 25, SRCCOPY, true, true},
