@@ -166,7 +166,7 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
             bool TouchPanel::*state;
             UINT downMessage, upMessage;
         };
-        const Button buttons[] = {
+        static constexpr Button buttons[] = {
             {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, &TouchPanel::rightDown, WM_RBUTTONDOWN,
              WM_RBUTTONUP},
             {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, &TouchPanel::middleDown, WM_MBUTTONDOWN,

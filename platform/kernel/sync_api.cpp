@@ -216,8 +216,11 @@ BOOL ReleaseMutex(HANDLE mutex) {
     return TRUE;
 }
 
-// Critical sections keep their owner and recursion count in the caller's record, under the
-// kernel lock; a thread that has to wait blocks like any other device wait.
+// Critical sections keep their owner and recursion count in the caller's record. One device
+// thread runs at a time and the processor changes hands under the kernel lock, so the thread
+// that runs may take a free section, recurse into its own or leave it without the lock;
+// `needtrap` counts the threads blocked on the section (kept under the kernel lock), and only
+// then does a leave need the lock to wake them.
 void InitializeCriticalSection(LPCRITICAL_SECTION section) {
     *section = CRITICAL_SECTION{};
 }
@@ -227,10 +230,19 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) {
     *section = CRITICAL_SECTION{};
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) {
-    Thread& self = Self();
+namespace {
+
+// Out of line, so the uncontended enter and leave stay a handful of instructions.
+[[gnu::noinline]] void EnterWaiting(LPCRITICAL_SECTION section, Thread& self) {
     Device& d = Device::Current();
     auto lock = d.Sched().Lock();
+    ++section->needtrap;
+    struct Waiting {
+        LPCRITICAL_SECTION section;
+        ~Waiting() {  // also when the wait unwinds the thread
+            if (section->needtrap) --section->needtrap;
+        }
+    } waiting{section};
     d.Sched().WaitUntil(
         lock, self,
         [&] { return section->OwnerThread.value == 0 || section->OwnerThread.value == self.Id(); },
@@ -239,9 +251,29 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) {
     ++section->LockCount;
 }
 
+[[gnu::noinline]] void WakeWaiters(LPCRITICAL_SECTION section) {
+    Device& d = Device::Current();
+    auto lock = d.Sched().Lock();
+    d.Sched().Wake(section);
+}
+
+}  // namespace
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    Thread* running = CurrentThread();
+    Thread& self = running ? *running : Self();  // Self stops a host thread that is no device thread
+    const uint32_t owner = section->OwnerThread.value;
+    // A thread asked to end takes the waiting path, which unwinds it.
+    if ((owner == 0 || owner == self.Id()) && !self.endRequested) {
+        section->OwnerThread = HANDLE(self.Id());
+        ++section->LockCount;
+        return;
+    }
+    EnterWaiting(section, self);
+}
+
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
     Thread& self = Self();
-    auto lock = Device::Current().Sched().Lock();
     if (section->OwnerThread.value != 0 && section->OwnerThread.value != self.Id()) return FALSE;
     section->OwnerThread = HANDLE(self.Id());
     ++section->LockCount;
@@ -249,12 +281,10 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
 }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section) {
-    Thread& self = Self();
-    Device& d = Device::Current();
-    auto lock = d.Sched().Lock();
+    Thread* running = CurrentThread();
+    Thread& self = running ? *running : Self();
     if (section->OwnerThread.value != self.Id() || section->LockCount == 0) return;
-    if (--section->LockCount == 0) {
-        section->OwnerThread = nullptr;
-        d.Sched().Wake(section);
-    }
+    if (--section->LockCount != 0) return;
+    section->OwnerThread = nullptr;
+    if (section->needtrap != 0) WakeWaiters(section);
 }

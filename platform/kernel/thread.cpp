@@ -5,7 +5,9 @@
 namespace ce {
 
 namespace {
-thread_local Thread* tCurrent = nullptr;
+// The platform library is loaded with the program, never opened later, so its thread slot
+// sits in the startup block and is read without a call.
+[[gnu::tls_model("initial-exec")]] thread_local Thread* tCurrent = nullptr;
 }
 
 Thread* CurrentThread() {

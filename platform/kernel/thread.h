@@ -1,6 +1,7 @@
 // A device thread: a host thread that runs device code on behalf of one process.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,8 @@ public:
     uint32_t exitCode = kStillActive;
     bool finished = false;
     bool suspended = false;
-    bool endRequested = false;
+    // Written under the kernel lock, possibly by a host thread; read without it on a fast path.
+    std::atomic<bool> endRequested = false;
     uint32_t endCode = 0;
     bool waiting = false;
     // A thread created by one of equal or higher priority starts only once its creator

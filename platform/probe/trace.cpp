@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/kernel/clock.h"
@@ -37,6 +38,50 @@ TraceType TypeOf(const TraceField::Value& v) {
     if (std::holds_alternative<bool>(v)) return TraceType::Flag;
     return TraceType::Text;
 }
+TraceType TypeOf(const TraceArg::Value& v) {
+    static constexpr TraceType kByIndex[] = {TraceType::Number, TraceType::Text, TraceType::Flag, TraceType::Text};
+    static_assert(std::variant_size_v<TraceArg::Value> == std::size(kByIndex));
+    return kByIndex[v.index()];
+}
+
+std::string_view KeyOf(const TraceField& f) {
+    return f.key;
+}
+std::string_view KeyOf(const TraceArg& f) {
+    return f.key;
+}
+
+void AppendText(std::string& out, const TraceField& f) {
+    out += std::get<std::string>(f.value);
+}
+void AppendText(std::string& out, const TraceArg& f) {
+    if (auto v = std::get_if<std::string_view>(&f.value))
+        out += *v;
+    else
+        AppendUtf8(out, std::get<std::u16string_view>(f.value));
+}
+
+// A number, or a flag as 1 or 0.
+int64_t NumberOf(const TraceField& f) {
+    if (auto b = std::get_if<bool>(&f.value)) return *b ? 1 : 0;
+    return std::get<int64_t>(f.value);
+}
+int64_t NumberOf(const TraceArg& f) {
+    if (auto b = std::get_if<bool>(&f.value)) return *b ? 1 : 0;
+    return std::get<int64_t>(f.value);
+}
+
+TraceField MakeField(std::string_view key, TraceType type, int64_t number, std::string_view text) {
+    switch (type) {
+        case TraceType::Number:
+            return TraceField(std::string(key), number);
+        case TraceType::Flag:
+            return TraceField(std::string(key), number != 0);
+        case TraceType::Text:
+            break;
+    }
+    return TraceField(std::string(key), std::string(text));
+}
 
 }  // namespace
 
@@ -54,33 +99,40 @@ namespace {
 
 // Most events name their row's leading fields in the row's order: valid without a search,
 // since a row's field names are distinct.
-bool InRowOrder(const TraceEventRow& row, std::span<const TraceField> fields) {
+template <class Field>
+bool InRowOrder(const TraceEventRow& row, std::span<const Field> fields) {
     if (fields.size() > row.fields.size()) return false;
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].key != row.fields[i].name || TypeOf(fields[i].value) != row.fields[i].type) return false;
+        if (!SameName(KeyOf(fields[i]), row.fields[i].name) || TypeOf(fields[i].value) != row.fields[i].type)
+            return false;
     return true;
+}
+
+template <class Field>
+std::string Violation(std::string_view event, std::span<const Field> fields) {
+    const TraceEventRow* row = FindTraceEvent(event);
+    if (!row) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
+    if (InRowOrder(*row, fields)) return "";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string key(KeyOf(fields[i]));
+        const TraceFieldRow* f = row->Field(key);
+        if (!f)
+            return "the '" + std::string(event) + "' event has no field '" + key + "' (its fields: " +
+                   row->FieldNames() + ")";
+        if (f->type != TypeOf(fields[i].value))
+            return "the field '" + key + "' of the '" + std::string(event) + "' event is " +
+                   TraceTypeName(f->type) + ", not " + TraceTypeName(TypeOf(fields[i].value));
+        for (size_t j = 0; j < i; ++j)
+            if (KeyOf(fields[j]) == key)
+                return "the field '" + key + "' of the '" + std::string(event) + "' event is given twice";
+    }
+    return "";
 }
 
 }  // namespace
 
 std::string SchemaViolation(std::string_view event, std::span<const TraceField> fields) {
-    const TraceEventRow* row = FindTraceEvent(event);
-    if (!row) return "unknown trace event '" + std::string(event) + "' (known: " + TraceEventNames() + ")";
-    if (InRowOrder(*row, fields)) return "";
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const TraceFieldRow* f = row->Field(fields[i].key);
-        if (!f)
-            return "the '" + std::string(event) + "' event has no field '" + fields[i].key +
-                   "' (its fields: " + row->FieldNames() + ")";
-        if (f->type != TypeOf(fields[i].value))
-            return "the field '" + fields[i].key + "' of the '" + std::string(event) + "' event is " +
-                   TraceTypeName(f->type) + ", not " + TraceTypeName(TypeOf(fields[i].value));
-        for (size_t j = 0; j < i; ++j)
-            if (fields[j].key == fields[i].key)
-                return "the field '" + fields[i].key + "' of the '" + std::string(event) +
-                       "' event is given twice";
-    }
-    return "";
+    return Violation(event, fields);
 }
 
 std::string TraceEvent::ToJson() const {
@@ -98,26 +150,71 @@ std::string TraceEvent::ToJson() const {
     return out;
 }
 
+void Trace::Record(std::string_view event, std::span<const TraceArg> fields) {
+    Append(event, fields);
+}
+
 void Trace::Record(std::string_view event, std::span<const TraceField> fields) {
+    Append(event, fields);
+}
+
+template <class Field>
+void Trace::Append(std::string_view event, std::span<const Field> fields) {
     // Checked in every build: a table lookup per event, and a misspelt name would otherwise
     // only show as an expectation that can never hold.
-    if (std::string why = SchemaViolation(event, fields); !why.empty()) {
-        std::fprintf(stderr, "trace: %s\n", why.c_str());
-        std::abort();
+    const TraceEventRow* row = FindTraceEvent(event);
+    const bool inOrder = row && InRowOrder(*row, fields);
+    if (!inOrder) {
+        if (std::string why = Violation(event, fields); !why.empty()) {
+            std::fprintf(stderr, "trace: %s\n", why.c_str());
+            std::abort();
+        }
     }
+    auto rowOf = [&](size_t i) { return inOrder ? &row->fields[i] : row->Field(KeyOf(fields[i])); };
     std::lock_guard lock(mutex_);
     // Stamped under the lock, so the stored order is the order of the stamps.
     const uint64_t t = clock_.NowMs();
     if (keep_) {
-        events_.push_back(Stored{t, std::string(event), fields_.size(), fields.size()});
-        fields_.insert(fields_.end(), fields.begin(), fields.end());
+        const size_t first = fields_.size();
+        events_.push_back(Stored{t, row, first, fields.size()});
+        fields_.resize(first + fields.size());  // one call for all, then plain stores
+        for (size_t i = 0; i < fields.size(); ++i) fields_[first + i] = Keep(rowOf(i), fields[i]);
     }
-    if (listener_) listener_(TraceEvent{t, std::string(event), std::vector<TraceField>(fields.begin(), fields.end())});
+    if (listener_) {
+        told_.t = t;
+        told_.event.assign(row->name);
+        told_.fields.clear();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TraceFieldRow* f = rowOf(i);
+            std::string text;
+            if (f->type == TraceType::Text) AppendText(text, fields[i]);
+            told_.fields.push_back(
+                MakeField(f->name, f->type, f->type == TraceType::Text ? 0 : NumberOf(fields[i]), text));
+        }
+        listener_(told_);
+    }
+}
+
+template <class Field>
+Trace::StoredField Trace::Keep(const TraceFieldRow* row, const Field& f) {
+    if (row->type != TraceType::Text) return StoredField{row, NumberOf(f), 0};
+    const size_t start = texts_.size();
+    AppendText(texts_, f);
+    return StoredField{row, static_cast<int64_t>(start), texts_.size() - start};
+}
+
+TraceField Trace::Unpack(const StoredField& f) const {
+    const std::string_view text = f.row->type == TraceType::Text
+                                      ? std::string_view(texts_).substr(static_cast<size_t>(f.number), f.size)
+                                      : std::string_view();
+    return MakeField(f.row->name, f.row->type, f.number, text);
 }
 
 TraceEvent Trace::Unpack(const Stored& s) const {
-    auto from = fields_.begin() + static_cast<std::ptrdiff_t>(s.first);
-    return TraceEvent{s.t, s.event, std::vector<TraceField>(from, from + static_cast<std::ptrdiff_t>(s.count))};
+    TraceEvent e{s.t, std::string(s.row->name), {}};
+    e.fields.reserve(s.count);
+    for (size_t i = s.first; i < s.first + s.count; ++i) e.fields.push_back(Unpack(fields_[i]));
+    return e;
 }
 
 void Trace::SetKeeping(bool keep) {
@@ -267,7 +364,7 @@ std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;
     for (const auto& s : events_)
-        if (s.event == event) out.push_back(Unpack(s));
+        if (s.row->name == event) out.push_back(Unpack(s));
     return out;
 }
 
@@ -282,6 +379,7 @@ void Trace::Clear() {
     std::lock_guard lock(mutex_);
     events_.clear();
     fields_.clear();
+    texts_.clear();
 }
 
 void Trace::SetListener(std::function<void(const TraceEvent&)> listener) {
@@ -324,7 +422,12 @@ std::string JsonEscape(std::string_view text) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendUtf8(out, text);
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -350,7 +453,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

@@ -19,6 +19,8 @@
 namespace ce {
 
 class DeviceClock;
+struct TraceEventRow;
+struct TraceFieldRow;
 
 struct TraceField {
     using Value = std::variant<int64_t, std::string, bool>;
@@ -31,6 +33,23 @@ struct TraceField {
     TraceField(std::string k, bool v) : key(std::move(k)), value(v) {}
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
     TraceField(std::string k, I v) : key(std::move(k)), value(static_cast<int64_t>(v)) {}
+};
+
+// One field as a recording passes it: the key and a text are views that live only for the
+// call (a braced list of them, as Record takes it), so recording copies no string until it
+// stores one.
+struct TraceArg {
+    using Value = std::variant<int64_t, std::string_view, bool, std::u16string_view>;
+    std::string_view key;
+    Value value;
+
+    TraceArg(std::string_view k, std::string_view v) : key(k), value(v) {}
+    TraceArg(std::string_view k, const std::string& v) : key(k), value(std::string_view(v)) {}
+    TraceArg(std::string_view k, const char* v) : key(k), value(std::string_view(v)) {}
+    TraceArg(std::string_view k, std::u16string_view v) : key(k), value(v) {}
+    TraceArg(std::string_view k, bool v) : key(k), value(v) {}
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+    TraceArg(std::string_view k, I v) : key(k), value(static_cast<int64_t>(v)) {}
 };
 
 struct TraceEvent {
@@ -55,9 +74,10 @@ public:
 
     // The event and its fields must be in the schema (trace_schema.h), with their types; anything
     // else is a fault of the platform and stops the device.
-    void Record(std::string_view event, std::initializer_list<TraceField> fields) {
-        Record(event, std::span<const TraceField>(fields.begin(), fields.size()));
+    void Record(std::string_view event, std::initializer_list<TraceArg> fields) {
+        Record(event, std::span<const TraceArg>(fields.begin(), fields.size()));
     }
+    void Record(std::string_view event, std::span<const TraceArg> fields);
     void Record(std::string_view event, std::span<const TraceField> fields);
     std::vector<TraceEvent> Events() const;
     size_t Count() const;  // the events it holds
@@ -77,16 +97,31 @@ private:
     mutable std::mutex mutex_;
     // Stored flat: an event names its run of fields in one shared list, so recording one
     // allocates nothing once the lists have grown.
+    // Names are the schema's own, so a stored event or field points at its row.
     struct Stored {
         uint64_t t;
-        std::string event;
+        const TraceEventRow* row;
         size_t first;
         size_t count;
     };
+    // The row's type tells what `number` holds: a number, a flag (1 or 0), or where the text
+    // starts in the shared text, `size` long.
+    struct StoredField {
+        const TraceFieldRow* row;
+        int64_t number;
+        size_t size;
+    };
+    template <class Field>
+    StoredField Keep(const TraceFieldRow* row, const Field& f);
+    TraceField Unpack(const StoredField& f) const;
+    template <class Field>
+    void Append(std::string_view event, std::span<const Field> fields);
     TraceEvent Unpack(const Stored& s) const;
     std::vector<Stored> events_;
-    std::vector<TraceField> fields_;
+    std::vector<StoredField> fields_;
+    std::string texts_;
     std::function<void(const TraceEvent&)> listener_;
+    TraceEvent told_;  // what the listener is given, reused so telling it allocates little
     bool keep_ = true;
 };
 
@@ -95,6 +130,7 @@ std::string SchemaViolation(std::string_view event, std::span<const TraceField> 
 
 std::string JsonEscape(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+void AppendUtf8(std::string& out, std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
 }  // namespace ce

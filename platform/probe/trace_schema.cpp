@@ -1,6 +1,7 @@
 #include "platform/probe/trace_schema.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ce {
 
@@ -124,9 +125,17 @@ const std::vector<TraceEventRow>& TraceSchema() {
 }
 
 const TraceEventRow* FindTraceEvent(std::string_view name) {
-    auto it =
-        std::find_if(kSchema.begin(), kSchema.end(), [&](const TraceEventRow& e) { return e.name == name; });
-    return it == kSchema.end() ? nullptr : &*it;
+    // The rows by the length of their names (the longest share the last list): a lookup
+    // compares one or two names.
+    using ByLength = std::array<std::vector<const TraceEventRow*>, 24>;
+    static const ByLength& byLength = *[] {  // never destroyed, as the schema
+        auto rows = new ByLength;
+        for (const TraceEventRow& e : kSchema) (*rows)[std::min(e.name.size(), rows->size() - 1)].push_back(&e);
+        return rows;
+    }();
+    for (const TraceEventRow* e : byLength[std::min(name.size(), byLength.size() - 1)])
+        if (SameName(e->name, name)) return e;
+    return nullptr;
 }
 
 std::string TraceEventNames() {

@@ -26,6 +26,12 @@ struct TraceEventRow {
     std::string FieldNames() const;  // "title, class, op, hwnd"
 };
 
+// Names are mostly the schema's own literals, which the linker keeps once: the same address
+// is the same name without comparing the text.
+inline bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
 // Every event, by name.
 const std::vector<TraceEventRow>& TraceSchema();
 const TraceEventRow* FindTraceEvent(std::string_view name);

@@ -173,6 +173,99 @@ TEST_F(SyncTest, CriticalSectionAdmitsOneThreadAtATime) {
     for (HANDLE h : th) CloseHandle(h);
 }
 
+struct Blocked {
+    CRITICAL_SECTION* section;
+    bool entered = false;
+};
+
+DWORD WINAPI EnterAndLeave(LPVOID p) {
+    auto* b = static_cast<Blocked*>(p);
+    EnterCriticalSection(b->section);
+    b->entered = true;
+    LeaveCriticalSection(b->section);
+    return 0;
+}
+
+// A thread ended while it waits for a section never takes it, and the next waiter still does
+// when the owner leaves.
+TEST_F(SyncTest, AThreadEndedWhileWaitingOnASectionLeavesItToTheNextWaiter) {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    EnterCriticalSection(&section);
+    Blocked first{&section}, second{&section};
+    HANDLE a = CreateThread(nullptr, 0, EnterAndLeave, &first, 0, nullptr);
+    HANDLE b = CreateThread(nullptr, 0, EnterAndLeave, &second, 0, nullptr);
+    Sleep(5);
+    ASSERT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT) << "both wait on the section";
+    ASSERT_TRUE(TerminateThread(a, 9));
+    EXPECT_EQ(WaitForSingleObject(a, 1000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(a, &code);
+    EXPECT_EQ(code, 9u);
+    EXPECT_FALSE(first.entered);
+    EXPECT_FALSE(second.entered) << "the owner still holds it";
+
+    LeaveCriticalSection(&section);
+    EXPECT_EQ(WaitForSingleObject(b, 1000), WAIT_OBJECT_0) << "the leave woke the remaining waiter";
+    EXPECT_TRUE(second.entered);
+    EXPECT_EQ(GetTickCount(), 5u);
+    EXPECT_TRUE(TryEnterCriticalSection(&section)) << "nobody holds it now";
+    LeaveCriticalSection(&section);
+
+    // Its count of waiters is back to none: a thread that blocks again is woken again.
+    EnterCriticalSection(&section);
+    Blocked third{&section};
+    HANDLE c = CreateThread(nullptr, 0, EnterAndLeave, &third, 0, nullptr);
+    Sleep(5);
+    EXPECT_FALSE(third.entered);
+    LeaveCriticalSection(&section);
+    EXPECT_EQ(WaitForSingleObject(c, 1000), WAIT_OBJECT_0);
+    EXPECT_TRUE(third.entered);
+    for (HANDLE h : {a, b, c}) CloseHandle(h);
+    DeleteCriticalSection(&section);
+}
+
+struct Holder {
+    CRITICAL_SECTION* section;
+    HANDLE held;
+    HANDLE release;
+};
+
+DWORD WINAPI HoldUntilReleased(LPVOID p) {
+    auto* h = static_cast<Holder*>(p);
+    EnterCriticalSection(h->section);
+    SetEvent(h->held);
+    WaitForSingleObject(h->release, INFINITE);
+    LeaveCriticalSection(h->section);
+    return 0;
+}
+
+// Only the owner's leaves count: another thread's leave, or one more leave than enters,
+// changes nothing.
+TEST_F(SyncTest, ALeaveByAThreadThatDoesNotOwnTheSectionChangesNothing) {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    Holder h{&section, CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    HANDLE owner = CreateThread(nullptr, 0, HoldUntilReleased, &h, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(h.held, 1000), WAIT_OBJECT_0);
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    EXPECT_FALSE(TryEnterCriticalSection(&section)) << "the owner still holds it";
+    EXPECT_EQ(section.LockCount, 1u);
+
+    SetEvent(h.release);
+    ASSERT_EQ(WaitForSingleObject(owner, 1000), WAIT_OBJECT_0);
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);  // one more than entered
+    EXPECT_EQ(section.LockCount, 0u);
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    EXPECT_EQ(section.LockCount, 1u);
+    LeaveCriticalSection(&section);
+    for (HANDLE x : {owner, h.held, h.release}) CloseHandle(x);
+    DeleteCriticalSection(&section);
+}
+
 DWORD WINAPI SleepLong(LPVOID) {
     Sleep(60000);
     return 1;

@@ -124,4 +124,41 @@ TEST_F(WakeTest, AWakeReachesOnlyTheThreadsWaitingOnItAndThoseWaitingOnAnything)
     EXPECT_TRUE(Done(any));
 }
 
+
+// A critical section that nobody waits on is taken and left without waking anyone; a leave
+// wakes the threads blocked on the section.
+TEST_F(WakeTest, ACriticalSectionWakesOnlyWhenAThreadWaitsOnIt) {
+    Waiter any{Waiter::On::Anything};
+    Start(any);
+    ce::probe::RunFor(0);
+    ASSERT_EQ(Looks(any), 1);
+
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    ce::probe::RunFor(0);
+    EXPECT_EQ(Looks(any), 1) << "nobody waited on the section";
+
+    EnterCriticalSection(&section);
+    HANDLE blocked = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            EnterCriticalSection(static_cast<CRITICAL_SECTION*>(p));
+            LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(p));
+            return 0;
+        },
+        &section, 0, nullptr);
+    ASSERT_TRUE(blocked);
+    ce::probe::RunFor(0);
+    const int before = Looks(any);
+    LeaveCriticalSection(&section);
+    EXPECT_EQ(WaitForSingleObject(blocked, 1000), WAIT_OBJECT_0) << "the leave woke the waiter";
+    EXPECT_GT(Looks(any), before) << "the wake of the section also reaches a wait on anything";
+    CloseHandle(blocked);
+    DeleteCriticalSection(&section);
+}
+
 }  // namespace

@@ -77,4 +77,42 @@ TEST(TraceKeeping, ATraceThatKeepsNothingHandsEveryEventOnInOrder) {
     }
 }
 
+
+// What a recording passes, in any of its forms, is what the trace keeps, hands on and writes:
+// numbers, flags, texts as literals, strings, temporaries and UTF-16, in the row's order or not.
+TEST(TraceKeeping, EveryFormOfAFieldIsKeptAndHandedOnAsGiven) {
+    ce::DeviceClock clock(ce::ClockMode::Virtual);
+    ce::Trace trace(clock);
+    std::vector<std::string> told;
+    trace.SetListener([&](const ce::TraceEvent& e) { told.push_back(e.ToJson()); });
+    const std::string name = "a name longer than a short string keeps in place";
+    const std::u16string title = u"\u00e9t\u00e9 \"quoted\"";
+    trace.Record("mouse_event", {{"flags", 0x8001u}, {"dx", -1365}, {"dy", int64_t{1} << 40}, {"data", 0}});
+    trace.Record("window", {{"title", std::u16string_view(title)},
+                            {"class", name},
+                            {"op", std::string("show")},
+                            {"hwnd", 7}});
+    trace.Record("tray", {{"id", 3}, {"ok", false}, {"op", "add"}});  // not in the row's order
+    const std::vector<ce::TraceField> given{{"ok", true}, {"op", "activate"}, {"key", name}};
+    trace.Record("driver", given);
+    const std::string before = trace.ToJsonLines();
+    trace.Clear();
+    trace.Record("dialog", {{"op", "end"}, {"title", "after the clear"}, {"modal", true}});
+    const std::vector<std::string> lines = {
+        R"({"t":0,"event":"mouse_event","flags":32769,"dx":-1365,"dy":1099511627776,"data":0})",
+        "{\"t\":0,\"event\":\"window\",\"title\":\"\xc3\xa9t\xc3\xa9 \\\"quoted\\\"\",\"class\":\"" + name +
+            "\",\"op\":\"show\",\"hwnd\":7}",
+        R"({"t":0,"event":"tray","id":3,"ok":false,"op":"add"})",
+        "{\"t\":0,\"event\":\"driver\",\"ok\":true,\"op\":\"activate\",\"key\":\"" + name + "\"}",
+        R"({"t":0,"event":"dialog","op":"end","title":"after the clear","modal":true})",
+    };
+    EXPECT_EQ(told, lines);
+    EXPECT_EQ(before, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n") << "kept as told";
+    EXPECT_EQ(trace.ToJsonLines(), lines.back() + "\n") << "the clear left only the last";
+    const auto kept = trace.Events();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Text("title"), "after the clear");
+    EXPECT_EQ(kept[0].Number("modal"), 1);
+}
+
 }  // namespace
