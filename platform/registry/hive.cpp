@@ -494,11 +494,17 @@ long Hive::DeleteKey(KeyId base, std::u16string_view path) {
 }
 
 long Hive::QueryValue(KeyId key, std::u16string_view name, RegValue* out) {
+    return QueryValueWith(
+        key, name, [](const RegValue& v, void* to) { *static_cast<RegValue*>(to) = v; }, out);
+}
+
+long Hive::QueryValueWith(KeyId key, std::u16string_view name, void (*use)(const RegValue&, void*),
+                          void* context) {
     if (name.size() > kMaxRegName) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);
     for (const ReadValue& r : read_) {
         if (r.generation != generation_ || r.key != key || !SameFolded(r.folded, name)) continue;
-        if (r.result == ERROR_SUCCESS) *out = r.value;
+        if (r.result == ERROR_SUCCESS) use(r.value, context);
         return r.result;
     }
     long rc = ERROR_SUCCESS;
@@ -526,7 +532,7 @@ long Hive::QueryValue(KeyId key, std::u16string_view name, RegValue* out) {
         r.result = rc;
         r.value = value;
     }
-    if (rc == ERROR_SUCCESS) *out = std::move(value);
+    if (rc == ERROR_SUCCESS) use(value, context);
     return rc;
 }
 

@@ -91,6 +91,8 @@ public:
     // Deletes the key with its whole subtree; roots cannot be deleted (ERROR_ACCESS_DENIED).
     long DeleteKey(KeyId base, std::u16string_view path);
     long QueryValue(KeyId key, std::u16string_view name, RegValue* out);
+    // The same without a copy: `use(value, context)` sees the value under the hive's lock.
+    long QueryValueWith(KeyId key, std::u16string_view name, void (*use)(const RegValue&, void*), void* context);
     long SetValue(KeyId key, std::u16string_view name, uint32_t type, std::span<const uint8_t> data);
     long DeleteValue(KeyId key, std::u16string_view name);
     // Enumeration in creation order; ERROR_NO_MORE_ITEMS past the end.

@@ -36,7 +36,8 @@ Hive::KeyId KeyOf(HKEY key) {
 }
 
 HKEY NewHandle(Hive::KeyId id) {
-    return HKEY(Device::Current().Handles().Insert(std::make_shared<RegistryKey>(id), CurrentProcessId()));
+    auto& handles = Device::Current().Handles();
+    return HKEY(handles.Insert(handles.Make<RegistryKey>(id), CurrentProcessId()));
 }
 
 std::u16string_view View(LPCWSTR text) {
@@ -140,20 +141,30 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
     if (!id) return ERROR_INVALID_HANDLE;
     if (reserved || (data && !cbData)) return ERROR_INVALID_PARAMETER;
     return ce::Guarded([&]() -> LONG {
-        ce::RegValue value;
-        if (LONG rc = ce::TheHive().QueryValue(id, ce::View(valueName), &value); rc != ERROR_SUCCESS)
-            return rc;
-        auto size = static_cast<DWORD>(value.data.size());
-        if (type) *type = value.type;
-        if (data) {
-            if (*cbData < size) {
-                *cbData = size;
-                return ERROR_MORE_DATA;
+        // Copied straight into the caller's buffer: a read allocates nothing.
+        struct Out {
+            LPDWORD type;
+            LPBYTE data;
+            LPDWORD cbData;
+            LONG rc;
+        } out{type, data, cbData, ERROR_SUCCESS};
+        auto copy = [](const ce::RegValue& value, void* to) {
+            Out& o = *static_cast<Out*>(to);
+            auto size = static_cast<DWORD>(value.data.size());
+            if (o.type) *o.type = value.type;
+            if (o.data) {
+                if (*o.cbData < size) {
+                    *o.cbData = size;
+                    o.rc = ERROR_MORE_DATA;
+                    return;
+                }
+                if (size) std::memcpy(o.data, value.data.data(), size);
             }
-            if (size) std::memcpy(data, value.data.data(), size);
-        }
-        if (cbData) *cbData = size;
-        return ERROR_SUCCESS;
+            if (o.cbData) *o.cbData = size;
+        };
+        if (LONG rc = ce::TheHive().QueryValueWith(id, ce::View(valueName), copy, &out); rc != ERROR_SUCCESS)
+            return rc;
+        return out.rc;
     });
 }
 
