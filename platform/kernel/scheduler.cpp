@@ -27,11 +27,38 @@ bool Scheduler::Wait(std::unique_lock<std::mutex>& lock, Thread& self, bool (*re
                 if (self.wakeup.wait_until(lock, clock_.RealTimeOf(deadline)) == std::cv_status::timeout &&
                     self.waiting)
                     WakeThread(self);
-            } else {
+            } else if (!SpinForHandOver(lock, self)) {
                 self.wakeup.wait(lock);
             }
         }
     }
+}
+
+// The processor usually comes back within microseconds (the other thread handles one message
+// and waits); waking a sleeping host thread on another core costs far more than that, so a
+// waiter first spins a moment with the lock released. A spin that ends empty-handed (a long
+// job elsewhere, or a host that runs one thread at a time) lets the next waits sleep at once.
+// True when the processor came meanwhile.
+bool Scheduler::SpinForHandOver(std::unique_lock<std::mutex>& lock, Thread& self) {
+    constexpr int kSpins = 1000;
+    constexpr uint32_t kSkipsAfterMiss = 16;
+    if (self.spinSkips > 0) {
+        --self.spinSkips;
+        return false;
+    }
+    const uint64_t seen = self.handedOver.load(std::memory_order_acquire);
+    lock.unlock();
+    bool handed = false;
+    for (int i = 0; i < kSpins && !handed; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        handed = self.handedOver.load(std::memory_order_acquire) != seen;
+    }
+    lock.lock();
+    if (!handed) self.spinSkips = kSkipsAfterMiss;
+    // Handed over between the last look and the lock: the notification has gone already.
+    return handed || self.handedOver.load(std::memory_order_acquire) != seen;
 }
 
 void Scheduler::WaitIdle(std::unique_lock<std::mutex>& lock, Thread& self) {
@@ -88,6 +115,7 @@ void Scheduler::Dispatch() {
         if ((*it)->priority < (*best)->priority) best = it;
     cpu_ = *best;
     ready_.erase(best);
+    cpu_->handedOver.fetch_add(1, std::memory_order_release);
     cpu_->wakeup.notify_one();
 }
 

@@ -127,6 +127,7 @@ private:
     // Takes `thread` out of the waiters (at `index`) and makes it ready.
     void Ready(Thread& thread, size_t index);
     void WakeThread(Thread& thread);
+    bool SpinForHandOver(std::unique_lock<std::mutex>& lock, Thread& self);
     void AdvanceIfIdle();
     void Dispatch();
 

@@ -42,6 +42,10 @@ public:
     uint64_t deadline = 0;
     WaitKeys waitingOn;  // what the current wait depends on
     std::condition_variable wakeup;
+    // Counts the times the processor was handed to this thread, for a wait that spins a moment
+    // before it sleeps.
+    std::atomic<uint64_t> handedOver{0};
+    uint32_t spinSkips = 0;  // waits left that sleep at once: spinning did not pay lately
 
     // Only the thread itself touches this.
     uint32_t lastError = 0;
