@@ -202,9 +202,17 @@ const RegRoot* FindRegRootByName(std::u16string_view name) {
     return nullptr;
 }
 
+namespace {
+// Reuses the string's room: the lookup caches fold a name into the same slot again and again.
+void AssignFolded(std::u16string& to, std::u16string_view name) {
+    to.assign(name);
+    for (char16_t& c : to) c = HiveFoldV1(c);
+}
+}  // namespace
+
 std::u16string FoldRegName(std::u16string_view name) {
-    std::u16string out(name);
-    for (char16_t& c : out) c = HiveFoldV1(c);
+    std::u16string out;
+    AssignFolded(out, name);
     return out;
 }
 
@@ -428,8 +436,7 @@ long Hive::Open(KeyId base, std::u16string_view path, KeyId* out) {
     OpenedPath& o = opened_[openedNext_];
     openedNext_ = (openedNext_ + 1) % opened_.size();
     o.base = base;
-    o.folded.assign(path);
-    for (char16_t& ch : o.folded) ch = HiveFoldV1(ch);
+    AssignFolded(o.folded, path);
     o.generation = generation_;
     o.result = rc;
     o.key = key;
@@ -526,8 +533,7 @@ long Hive::QueryValueWith(KeyId key, std::u16string_view name, void (*use)(const
         ReadValue& r = read_[readNext_];
         readNext_ = (readNext_ + 1) % read_.size();
         r.key = key;
-        r.folded.assign(name);
-        for (char16_t& ch : r.folded) ch = HiveFoldV1(ch);
+        AssignFolded(r.folded, name);
         r.generation = generation_;
         r.result = rc;
         r.value = value;
