@@ -7,6 +7,7 @@
 #include "platform/gdi/drawing_target.h"
 #include "platform/gdi/graphics.h"
 #include "platform/gdi/pixel_transfer.h"
+#include "platform/gwes/window_system.h"
 #include "platform/kernel/device.h"
 
 using namespace ce;
@@ -19,59 +20,129 @@ std::optional<uint32_t> PatternOf(const DeviceContext& dc) {
     return brush->Pixel();
 }
 
-// Either a context or, where the device takes one, a bitmap handle as the source.
+// The whole screen's size now, as ScreenExtent() reads it, from the device at hand.
+SIZE ScreenOf(Device& device) {
+    if (const WindowSystem* ws = device.Windows()) return SIZE{ws->display.Width(), ws->display.Height()};
+    return SIZE{device.Config().screenWidth, device.Config().screenHeight};
+}
+
+// The whole screen's context and a memory context draw on all of their surface, so a copy
+// between them needs no window geometry and no region.
+bool WholeSurface(const DeviceContext& dc) {
+    return dc.IsMemory() || dc.IsScreen();
+}
+
+// With the graphics lock held: the surface of a context that draws on all of it; `screen`
+// is the screen's size, read before the lock.
+Bitmap* WholeSurfaceOf(Graphics& g, const DeviceContext& dc, SIZE screen) {
+    return dc.IsMemory() ? dc.SelectedBitmap() : &g.Framebuffer(screen.cx, screen.cy);
+}
+
+// Either a context or, where the device takes one, a bitmap handle as the source. A window's
+// context has its geometry read here, before the graphics lock is taken.
 struct Source {
-    std::optional<Drawing> drawing;
     std::shared_ptr<Bitmap> bitmap;
+    std::shared_ptr<DeviceContext> dc;  // the whole screen's or a memory context
+    std::optional<Drawing> window;      // a window's context
     bool ok = false;
 
-    Source(uint32_t handle, bool bitmapAllowed) {
+    Source(HandleTable& handles, uint32_t handle, bool bitmapAllowed) {
         if (!handle) return;
-        auto found = Device::Current().Handles().Find(handle);
+        auto found = handles.Find(handle);
         if (bitmapAllowed && found.kind == HandleKind::Bitmap) {
             bitmap = HandleTable::As<Bitmap>(std::move(found));
             ok = true;
             return;
         }
-        drawing.emplace(HandleTable::As<DeviceContext>(std::move(found)));
-        ok = static_cast<bool>(*drawing);
+        dc = HandleTable::As<DeviceContext>(std::move(found));
+        if (!dc) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return;
+        }
+        if (WholeSurface(*dc)) {
+            ok = true;
+            return;
+        }
+        window.emplace(std::move(dc));
+        ok = static_cast<bool>(*window);
     }
+    bool OnScreen() const { return dc && dc->IsScreen(); }
     // With the graphics lock held.
-    TransferSource Resolve(Graphics& g) const {
+    TransferSource Resolve(Graphics& g, SIZE screen) const {
         TransferSource s;
         if (bitmap) {
             s.surface = bitmap.get();
-            return s;
+        } else if (dc) {
+            s.surface = WholeSurfaceOf(g, *dc, screen);
+            s.screen = dc->IsScreen();
+        } else if (window) {
+            s.surface = window->Surface(g);
+            s.screen = s.surface && !window->dc->IsMemory();
+            s.origin = window->geometry.origin;
         }
-        if (!drawing) return s;
-        s.surface = drawing->Surface(g);
-        s.screen = s.surface && !drawing->dc->IsMemory();
-        s.origin = drawing->geometry.origin;
         return s;
     }
 };
 
-BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, Transfer t) {
-    if (!KnownRop(t.rop)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+// The copy itself, with the graphics lock held, once the target is known.
+BOOL TransferOnto(Graphics& g, const TransferTarget& target, const DeviceContext& to, const Source& from,
+                  SIZE screen, const Transfer& t) {
+    const TransferSource source = from.Resolve(g, screen);
+    if (UsesSource(t.rop) && !source.surface) return FALSE;
+    if (UsesPattern(t.rop)) {
+        Transfer painted = t;
+        painted.pattern = PatternOf(to);
+        RunTransfer(g, target, source, painted);
+    } else {
+        RunTransfer(g, target, source, t);
     }
-    Drawing to(dst);
+    return TRUE;
+}
+
+// Onto a window's context: its visible region clips the copy.
+BOOL CopyToWindow(Device& device, Drawing to, uint32_t src, bool bitmapAllowed, const Transfer& t) {
     if (!to) return FALSE;
-    Source from(src, bitmapAllowed);
+    Source from(device.Handles(), src, bitmapAllowed);
     if (UsesSource(t.rop) && !from.ok) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Graphics& g = Gdi();
+    const SIZE screen = from.OnScreen() ? ScreenOf(device) : SIZE{};
+    Graphics& g = device.Graphics();
     std::lock_guard lock(g.Mutex());
     DrawTarget target = to.Target(g);
     if (!target) return FALSE;
-    TransferSource source = from.Resolve(g);
-    if (UsesSource(t.rop) && !source.surface) return FALSE;
-    if (UsesPattern(t.rop)) t.pattern = PatternOf(*to.dc);
-    RunTransfer(g, target, source, t);
-    return TRUE;
+    return TransferOnto(
+        g,
+        TransferTarget{
+            target.surface, target.screen, target.origin, {target.clip.begin(), target.clip.size()}},
+        *to.dc, from, screen, t);
+}
+
+BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
+    if (!KnownRop(t.rop)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Device& device = Device::Current();
+    std::shared_ptr<DeviceContext> to = device.Handles().Get<DeviceContext>(dst.value);
+    if (!to) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!WholeSurface(*to)) return CopyToWindow(device, Drawing(std::move(to)), src, bitmapAllowed, t);
+    Source from(device.Handles(), src, bitmapAllowed);
+    if (UsesSource(t.rop) && !from.ok) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const SIZE screen = to->IsScreen() || from.OnScreen() ? ScreenOf(device) : SIZE{};
+    Graphics& g = device.Graphics();
+    std::lock_guard lock(g.Mutex());
+    Bitmap* surface = WholeSurfaceOf(g, *to, screen);
+    if (!surface) return FALSE;
+    const RECT all{0, 0, surface->Width(), surface->Height()};
+    return TransferOnto(g, TransferTarget{surface, to->IsScreen(), POINT{}, {&all, 1}}, *to, from, screen, t);
 }
 
 }  // namespace
@@ -116,20 +187,24 @@ namespace {
 // context need no window geometry, so a probe of one of their pixels looks up only the context.
 template <class Use>
 COLORREF AtPixel(HDC handle, int x, int y, Use use) {
-    auto dc = FindDC(handle);
-    if (!dc) return CLR_INVALID;
-    if (dc->IsMemory() || dc->IsScreen()) {
+    Device& device = Device::Current();
+    std::shared_ptr<DeviceContext> dc = device.Handles().Get<DeviceContext>(handle.value);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return CLR_INVALID;
+    }
+    if (WholeSurface(*dc)) {
         const bool screen = dc->IsScreen();
-        const SIZE size = screen ? ScreenExtent() : SIZE{};
-        Graphics& g = Gdi();
+        const SIZE size = screen ? ScreenOf(device) : SIZE{};
+        Graphics& g = device.Graphics();
         std::lock_guard lock(g.Mutex());
-        Bitmap* surface = screen ? &g.Framebuffer(size.cx, size.cy) : dc->SelectedBitmap();
+        Bitmap* surface = WholeSurfaceOf(g, *dc, size);
         if (!surface || x < 0 || y < 0 || x >= surface->Width() || y >= surface->Height()) return CLR_INVALID;
         return use(g, *surface, x, y, screen);
     }
     Drawing d(std::move(dc));
     if (!d) return CLR_INVALID;
-    Graphics& g = Gdi();
+    Graphics& g = device.Graphics();
     std::lock_guard lock(g.Mutex());
     Bitmap* surface = d.Surface(g);
     int px = x + d.geometry.origin.x, py = y + d.geometry.origin.y;

@@ -41,11 +41,6 @@ uint32_t Apply(uint32_t rop, uint32_t s, uint32_t d, uint32_t p) {
     }
 }
 
-}  // namespace
-
-
-namespace {
-
 // The row kernels: `n` destination pixels from a source row, taking every `step`-th source
 // pixel, or the pixel its column map names. Each returns how many pixels it wrote.
 uint64_t CopyStepped(uint32_t* out, const uint32_t* in, int step, int n) {
@@ -97,46 +92,95 @@ __m128i LoadGroup(const uint32_t* s) {
     }
 }
 
-// The source's colour where it is not the key, and the destination's own value where it is.
-inline __m128i KeyedBlend(__m128i skip, __m128i old, __m128i v, __m128i colour) {
-    return _mm_or_si128(_mm_and_si128(skip, old), _mm_andnot_si128(skip, _mm_and_si128(v, colour)));
+// A halved row's last four sources: the odd pixels of eight that start one pixel before the
+// first of them, so the load ends on the row's last source pixel.
+inline __m128i LoadLastHalved(const uint32_t* s) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(s - 1);
+    __m128 a = _mm_castsi128_ps(_mm_loadu_si128(from));
+    __m128 b = _mm_castsi128_ps(_mm_loadu_si128(from + 1));
+    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Four pixels of a keyed row at `d` from the sources `v`: the source's colour where it is not
+// the key, the destination's own value where it is (v ^ (v ^ old) is old). Adds one to a
+// lane of `keyed` where the source holds the key (such a lane compares as all ones, minus one).
+inline void StoreKeyed(uint32_t* d, __m128i v, __m128i keys, __m128i colour, __m128i& keyed) {
+    const __m128i skip = _mm_cmpeq_epi32(v, keys);
+    v = _mm_and_si128(v, colour);
+    __m128i* to = reinterpret_cast<__m128i*>(d);
+    const __m128i differs = _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(to), v), skip);
+    _mm_storeu_si128(to, _mm_xor_si128(v, differs));
+    keyed = _mm_add_epi32(keyed, skip);
+}
+
+// How many keys `keyed` met in its lanes from `fromLane` on.
+inline uint64_t KeysIn(__m128i keyed, int fromLane) {
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keyed);
+    uint64_t sum = 0;
+    for (int i = fromLane; i < 4; ++i) sum += static_cast<uint64_t>(-static_cast<int64_t>(lanes[i]));
+    return sum;
+}
+
+// A block of keyed rows of at least four pixels (five halved), four at a time: groups from
+// the row's start while each loads only source pixels the row reads (the row may end its
+// surface), then one group that ends the row exactly and overlaps the one before. Where
+// the source holds the key the destination's own value is written back, so writing a
+// pixel twice changes nothing; the lanes written before are not counted again. `kFull`
+// fixes the number of groups before the last for the common short rows (0: `full`).
+template <int kStep, int kFull>
+uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
+                       int full, uint32_t key) {
+    if constexpr (kFull != 0) full = kFull;
+    const int last = n - 4;                // the last group's first destination pixel
+    const int repeated = 4 * full - last;  // of its lanes, those written before; 4: no last group
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    __m128i keyed = _mm_setzero_si128(), keyedLast = _mm_setzero_si128();
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+#pragma GCC unroll 4
+        for (int k = 0; k < full; ++k)
+            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), keys, colour, keyed);
+        if (repeated == 4) continue;
+        __m128i v;
+        if constexpr (kStep == 1)
+            v = LoadGroup<1>(in + last);
+        else
+            v = LoadLastHalved(in + kStep * last);
+        StoreKeyed(out + last, v, keys, colour, keyedLast);
+    }
+    const uint64_t keyPixels = KeysIn(keyed, 0) + (repeated == 4 ? 0 : KeysIn(keyedLast, repeated));
+    return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows) - keyPixels;
+}
+
+template <int kStep>
+uint64_t CopyKeyedBlockWide(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n,
+                            int rows, uint32_t key) {
+    const int full = kStep == 1 ? n / 4 : (n - 1) / 4;
+    switch (full) {
+        case 1:
+            return CopyKeyedRows<kStep, 1>(out, outStride, in, inStride, n, rows, full, key);
+        case 2:
+            return CopyKeyedRows<kStep, 2>(out, outStride, in, inStride, n, rows, full, key);
+        case 3:
+            return CopyKeyedRows<kStep, 3>(out, outStride, in, inStride, n, rows, full, key);
+        default:
+            return CopyKeyedRows<kStep, 0>(out, outStride, in, inStride, n, rows, full, key);
+    }
 }
 #endif
 
 // A block of rows as CopyKeyedBy copies one (a cursor over the screen, one to one or halved).
-// With SSE2 four pixels go at once; where the source holds the key the destination's
-// own value is written back, so the pixels the scalar loop leaves keep what they hold.
 template <int kStep>
 uint64_t CopyKeyedBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
                         uint32_t key) {
-    uint64_t written = 0;
 #if defined(__SSE2__)
-    // The last source pixel a group loads must be one the row reads, as the row may end its surface.
-    const int groups = ((n - 1) * kStep + 1) / (4 * kStep);
-    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
-    __m128i skipped = _mm_setzero_si128();  // per lane, the key pixels the vector steps met
-    uint64_t covered = 0;                   // the pixels the vector steps took
-    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
-        const uint32_t* s = in;
-        uint32_t* d = out;
-        int left = n;
-        for (int k = 0; k < groups; ++k, s += 4 * kStep, d += 4, left -= 4) {
-            const __m128i v = LoadGroup<kStep>(s);
-            const __m128i skip = _mm_cmpeq_epi32(v, keys);
-            __m128i* to = reinterpret_cast<__m128i*>(d);
-            _mm_storeu_si128(to, KeyedBlend(skip, _mm_loadu_si128(to), v, colour));
-            skipped = _mm_sub_epi32(skipped, skip);  // a key lane is all ones: minus one adds one
-        }
-        covered += static_cast<uint64_t>(n - left);
-        if (left) written += CopyKeyedBy<kStep>(d, s, left, key);
-    }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), skipped);
-    written += covered - (static_cast<uint64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
-#else
-    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopyKeyedBy<kStep>(out, in, n, key);
+    if (n >= (kStep == 1 ? 4 : 5))
+        return CopyKeyedBlockWide<kStep>(out, outStride, in, inStride, n, rows, key);
 #endif
+    uint64_t written = 0;
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
+        written += CopyKeyedBy<kStep>(out, in, n, key);
     return written;
 }
 
@@ -156,54 +200,116 @@ uint64_t CopyMappedKeyed(uint32_t* out, const uint32_t* in, const int* columns, 
     return written;
 }
 
-// `n` pixels of a row into another surface. A short row (a cursor's) goes as two fixed-size
-// copies that overlap in its middle, which the compiler makes a few moves; a long one by memcpy.
-inline void CopyRow(uint32_t* out, const uint32_t* in, int n) {
-    if (n >= 8 && n <= 16) {
-        std::memcpy(out, in, 8 * sizeof(uint32_t));
-        std::memcpy(out + n - 8, in + n - 8, 8 * sizeof(uint32_t));
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(out, in, 4 * sizeof(uint32_t));
-        std::memcpy(out + n - 4, in + n - 4, 4 * sizeof(uint32_t));
+// Rows of one length into another surface, each a head and a tail of fixed sizes that
+// overlap in its middle, which the compiler makes a few moves.
+template <int kHead, int kTail>
+void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+    const int tail = n - kTail;
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+        std::memcpy(out, in, kHead * sizeof(uint32_t));
+        std::memcpy(out + tail, in + tail, kTail * sizeof(uint32_t));
+    }
+}
+
+// The way to copy a row is chosen once for the block: short rows (a cursor's) by fixed-size
+// pieces, long ones by memcpy.
+void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+    if (n > 16) {
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
+            std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+    } else if (n > 12) {
+        CopyRowsAs<8, 8>(out, outStride, in, inStride, n, rows);
+    } else if (n >= 8) {
+        CopyRowsAs<8, 4>(out, outStride, in, inStride, n, rows);
+    } else if (n >= 4) {
+        CopyRowsAs<4, 4>(out, outStride, in, inStride, n, rows);
+    } else if (n >= 2) {
+        CopyRowsAs<2, 2>(out, outStride, in, inStride, n, rows);
     } else {
-        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride) *out = *in;
     }
 }
 
 // A block of `rows` rows of `n` pixels, each row and each pixel a whole number of source
 // rows and pixels further (`in` advances by `inStride` a row): the common copies of a
 // cursor, one to one or halved, without the per-row work of the general loop.
-uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int step, int n, int rows,
-                   const std::optional<uint32_t>& transparent) {
+uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int step, int n,
+                   int rows, const std::optional<uint32_t>& transparent) {
     uint64_t written = 0;
     if (!transparent && step == 1) {
-        for (int r = 0; r < rows; ++r, out += outStride, in += inStride) CopyRow(out, in, n);
+        CopyRows(out, outStride, in, inStride, n, rows);
         return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (!transparent) {
-        for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopyStepped(out, in, step, n);
+        for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
+            written += CopyStepped(out, in, step, n);
         return written;
     }
     const uint32_t key = *transparent;
     if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key);
     if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key);
-    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) written += CopySteppedKeyed(out, in, step, n, key);
+    for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
+        written += CopySteppedKeyed(out, in, step, n, key);
     return written;
 }
 
-}  // namespace
+// The destination indices [first, end) of `count` whose source, from + step * i, lies on
+// the source's [0, size).
+inline void OnSource(int from, int step, int size, int count, int& first, int& end) {
+    if (step == 1) {
+        first = std::max(0, -from);
+        end = std::min(count, size - from);
+        return;
+    }
+    first = from < 0 ? (-from + step - 1) / step : 0;
+    end = size - from <= 0 ? 0 : std::min(count, (size - from + step - 1) / step);
+}
 
-void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& source, Transfer t) {
+// A colour copy whose columns and rows are `step` and `rowStep` source pixels apart, not
+// mirrored: a cursor's save, restore and paint. `in` holds the source's pixels.
+void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource& source, const uint32_t* in,
+                    const Transfer& t, int step, int rowStep) {
+    const int inWidth = source.surface->Width(), inHeight = source.surface->Height();
+    const int sourceLeft = t.sx + source.origin.x, sourceTop = t.sy + source.origin.y;
+    // Destination columns and rows from the transfer's corner whose source lies on its surface.
+    int firstColumn, endColumn, firstRow, endRow;
+    OnSource(sourceLeft, step, inWidth, t.width, firstColumn, endColumn);
+    OnSource(sourceTop, rowStep, inHeight, t.height, firstRow, endRow);
+    if (endColumn <= firstColumn || endRow <= firstRow) return;
+    const int left = t.x + dst.origin.x, top = t.y + dst.origin.y;
+    const RECT area{left + firstColumn, top + firstRow, left + endColumn, top + endRow};
+    uint32_t* pixels = dst.surface->Pixels().data();
+    const int outWidth = dst.surface->Width();
+    uint64_t sourceRead = 0, written = 0;
+    for (const RECT& clip : dst.clip) {
+        const RECT d = Intersection(clip, area);
+        if (IsEmptyRect(d)) continue;
+        const int n = d.right - d.left, rows = d.bottom - d.top;
+        const int i0 = d.left - left, j0 = d.top - top;
+        uint32_t* row = pixels + static_cast<size_t>(d.top) * outWidth + d.left;
+        const uint32_t* from = in + static_cast<size_t>(sourceTop + j0 * rowStep) * inWidth + sourceLeft +
+                               static_cast<ptrdiff_t>(i0) * step;
+        written += CopyBlock(row, static_cast<size_t>(outWidth), from, static_cast<size_t>(inWidth) * rowStep,
+                             step, n, rows, t.transparent);
+        sourceRead += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
+    }
+    if (dst.screen) g.CountWritten(written);
+    if (source.screen) g.CountRead(sourceRead);
+}
+
+// Every other transfer: stretches by odd factors, mirrors, raster operations that combine,
+// monochrome destinations. Out of line, so the common copy above keeps a small frame.
+[[gnu::noinline]] void RunGeneral(Graphics& g, const TransferTarget& dst, const TransferSource& source,
+                                  Transfer t) {
     bool flipX = false, flipY = false;
     if (t.width < 0) t.x += t.width, t.width = -t.width, flipX = !flipX;
     if (t.height < 0) t.y += t.height, t.height = -t.height, flipY = !flipY;
     if (t.sw < 0) t.sx += t.sw, t.sw = -t.sw, flipX = !flipX;
     if (t.sh < 0) t.sy += t.sh, t.sh = -t.sh, flipY = !flipY;
     if (t.width == 0 || t.height == 0) return;
-    const bool withSource = UsesSource(t.rop) && source.surface;
     if (UsesSource(t.rop) && (!source.surface || t.sw == 0 || t.sh == 0)) return;
     if (UsesPattern(t.rop) && !t.pattern) return;  // the hollow brush paints nothing
-
+    const bool withSource = UsesSource(t.rop) && source.surface;
     Bitmap& out = *dst.surface;
     // A copy within one surface reads what was there before the call.
     std::vector<uint32_t> snapshot;
@@ -269,29 +375,8 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
     }
     const bool oneToOneRows = !flipY && t.sh == t.height;
     const int sourceTop = t.sy + source.origin.y;
-    // Rows a whole number of source rows apart: [firstRow, endRow) lie on the source surface.
-    int rowStep = 0, firstRow = 0, endRow = t.height;
-    if (withSource && !flipY && t.sh % t.height == 0) {
-        rowStep = t.sh / t.height;
-        if (sourceTop < 0) firstRow = (-sourceTop + rowStep - 1) / rowStep;
-        endRow = inHeight - sourceTop <= 0 ? 0 : std::min(t.height, (inHeight - sourceTop + rowStep - 1) / rowStep);
-        if (endRow <= firstRow) return;
-    }
-    if (colourCopy && rowStep && !columns) {
-        for (const RECT& clip : dst.clip) {
-            RECT d = Intersection(clip, RECT{left + firstColumn, top + firstRow, left + endColumn, top + endRow});
-            if (IsEmptyRect(d)) continue;
-            const int n = d.right - d.left, rows = d.bottom - d.top;
-            const int i0 = d.left - left, j0 = d.top - top;
-            uint32_t* row = pixels + static_cast<size_t>(d.top) * outWidth + d.left;
-            const uint32_t* from = in + static_cast<size_t>(sourceTop + j0 * rowStep) * inWidth + sourceLeft +
-                                   static_cast<ptrdiff_t>(i0) * step;
-            written += CopyBlock(row, static_cast<size_t>(outWidth), from, static_cast<size_t>(inWidth) * rowStep, step,
-                                 n, rows, t.transparent);
-            sourceRead += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
-        }
-        if (dst.screen) g.CountWritten(written);
-        if (source.screen) g.CountRead(sourceRead);
+    if (colourCopy && !columns && !flipY && t.sh % t.height == 0) {  // within one surface, or mirrored twice
+        CopyWholeSteps(g, dst, source, in, t, step, t.sh / t.height);
         return;
     }
 
@@ -329,8 +414,9 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
             if (colourCopy) {
                 uint64_t rowWritten = 0;
                 if (columns) {
-                    rowWritten = t.transparent ? CopyMappedKeyed(row, sourceRow, columns + i0, n, *t.transparent)
-                                               : CopyMapped(row, sourceRow, columns + i0, n);
+                    rowWritten = t.transparent
+                                     ? CopyMappedKeyed(row, sourceRow, columns + i0, n, *t.transparent)
+                                     : CopyMapped(row, sourceRow, columns + i0, n);
                 } else {
                     const uint32_t* from = sourceRow + sourceLeft + static_cast<ptrdiff_t>(i0) * step;
                     rowWritten = t.transparent ? CopySteppedKeyed(row, from, step, n, *t.transparent)
@@ -360,6 +446,22 @@ void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& sourc
         g.CountRead(destRead);
     }
     if (source.screen) g.CountRead(sourceRead);
+}
+
+}  // namespace
+
+void RunTransfer(Graphics& g, const TransferTarget& dst, const TransferSource& source, const Transfer& t) {
+    // The common copy first: unmirrored, from another surface (a copy within one needs the
+    // snapshot the general path takes), each pixel a whole number of source pixels on.
+    if (t.rop == SRCCOPY && t.width > 0 && t.height > 0 && t.sw > 0 && t.sh > 0 && source.surface &&
+        source.surface != dst.surface && !dst.surface->Monochrome()) {
+        const int step = t.sw / t.width, rowStep = t.sh / t.height;
+        if (step * t.width == t.sw && rowStep * t.height == t.sh) {
+            CopyWholeSteps(g, dst, source, source.surface->Pixels().data(), t, step, rowStep);
+            return;
+        }
+    }
+    RunGeneral(g, dst, source, t);
 }
 
 }  // namespace ce

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "ce/gdi.h"
 #include "platform/gdi/drawing_target.h"
@@ -39,7 +40,20 @@ inline bool KnownRop(uint32_t rop) {
     return UsesSource(rop) || UsesPattern(rop) || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS;
 }
 
+// Where a transfer writes: a surface, where its context's (0, 0) lies on it, and the
+// rectangles of it (surface coordinates) the transfer may change.
+struct TransferTarget {
+    Bitmap* surface = nullptr;
+    bool screen = false;
+    POINT origin{};
+    std::span<const RECT> clip;
+};
+
 // With the graphics lock held; counts what it reads and writes of the framebuffer.
-void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& src, Transfer t);
+void RunTransfer(Graphics& g, const TransferTarget& dst, const TransferSource& src, const Transfer& t);
+inline void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& src, const Transfer& t) {
+    RunTransfer(g, TransferTarget{dst.surface, dst.screen, dst.origin, {dst.clip.begin(), dst.clip.size()}},
+                src, t);
+}
 
 }  // namespace ce

@@ -166,3 +166,74 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PixelTransferTest, ::testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+
+namespace {
+
+class KeyedRowTest : public ce::testing::DeviceTest {};
+
+// Keyed rows of every width up to 20, one to one and halved, with the key under each
+// destination pixel in turn, under none and under all: the rows go four pixels at a time
+// and end with a group that overlaps the one before, which must leave keyed pixels as they
+// were and count each written pixel once. The source ends on the last pixel the rows read and
+// the destination carries a frame around the copy, so nothing past either end may be touched.
+TEST_F(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce) {
+    ce::Graphics& g = device().Graphics();
+    constexpr int kRows = 3;
+    for (int step = 1; step <= 2; ++step) {
+        for (int n = 1; n <= 20; ++n) {
+            for (int keyAt = -2; keyAt < n; ++keyAt) {  // -2: every pixel keyed, -1: none
+                SCOPED_TRACE(testing::Message() << "step " << step << ", width " << n << ", key at " << keyAt);
+                Bitmap source((n - 1) * step + 1, (kRows - 1) * step + 1, 24);
+                std::mt19937 random(static_cast<uint32_t>(n * 100 + keyAt + step * 7));
+                for (int y = 0; y < source.Height(); ++y)
+                    for (int x = 0; x < source.Width(); ++x) {
+                        const bool read = x % step == 0 && y % step == 0;
+                        const bool keyed = keyAt == -2 || x / step == keyAt;
+                        source.Set(x, y, read && keyed ? kKey : (random() & 0xFFFFFF) | 0x010000);
+                    }
+                Bitmap fast(n + 6, kRows + 2, 24), slow(n + 6, kRows + 2, 24);
+                Paint(fast, 9);
+                Paint(slow, 9);
+                const ce::Region clip{RECT{0, 0, n + 6, kRows + 2}};
+                Transfer t{1, 1, n, kRows, 0, 0, n * step, kRows * step, SRCCOPY, kKey, std::nullopt};
+                ce::TransferTarget target{&fast, true, POINT{}, {clip.begin(), clip.size()}};
+                ce::TransferSource from{&source, true, POINT{}};
+                g.ResetCounters();
+                ce::RunTransfer(g, target, from, t);
+                Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
+                for (int y = 0; y < fast.Height(); ++y)
+                    for (int x = 0; x < fast.Width(); ++x) ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
+                ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
+                ASSERT_EQ(g.Counters().bytesRead, expected.read * 3);
+            }
+        }
+    }
+}
+
+// Plain rows of every width up to 20 land inside their frame, whole.
+TEST_F(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
+    ce::Graphics& g = device().Graphics();
+    for (int step = 1; step <= 2; ++step) {
+        for (int n = 1; n <= 20; ++n) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", width " << n);
+            Bitmap source((n - 1) * step + 1, 4 * step - step + 1, 24);
+            Paint(source, static_cast<uint32_t>(n));
+            Bitmap fast(n + 6, 6, 24), slow(n + 6, 6, 24);
+            Paint(fast, 3);
+            Paint(slow, 3);
+            const ce::Region clip{RECT{0, 0, n + 6, 6}};
+            Transfer t{2, 1, n, 4, 0, 0, n * step, 4 * step, SRCCOPY, std::nullopt, std::nullopt};
+            ce::TransferTarget target{&fast, true, POINT{}, {clip.begin(), clip.size()}};
+            ce::TransferSource from{&source, false, POINT{}};
+            g.ResetCounters();
+            ce::RunTransfer(g, target, from, t);
+            Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
+            for (int y = 0; y < fast.Height(); ++y)
+                for (int x = 0; x < fast.Width(); ++x) ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
+            ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
+            ASSERT_EQ(g.Counters().bytesRead, 0u);  // the source is a memory bitmap
+        }
+    }
+}
+
+}  // namespace
