@@ -106,7 +106,8 @@ TEST_F(BlitTest, StretchBltFromANegativeXIsCutOffAtTheLeftEdge) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 int i = x - c.x;
-                COLORREF want = i < c.width && y < c.height ? SourceColour(i * 4 / c.width, y * 4 / c.height) : kGreen;
+                COLORREF want =
+                    i < c.width && y < c.height ? SourceColour(i * 4 / c.width, y * 4 / c.height) : kGreen;
                 ASSERT_EQ(GetPixel(dst, x, y), want) << x << "," << y;
             }
         DeleteDC(dst);
@@ -282,6 +283,206 @@ TEST_F(BlitTest, TheFramebufferCountsThreeBytesForEachPixelTouched) {
     DeleteDC(save);
     DeleteObject(saveBitmap);
     ReleaseDC(nullptr, screen);
+}
+
+// A copy hanging off any edge or corner of the screen lands only its part on the screen,
+// reads back only that part, and the framebuffer counts exactly those pixels; a copy that
+// misses the screen touches nothing and still succeeds.
+TEST_F(GdiTest, CopiesAtEveryScreenEdgeTouchOnlyTheScreen) {
+    const SIZE s = ce::probe::ScreenSize();
+    constexpr int kW = 6, kH = 5;
+    auto colour = [](int i, int j) { return RGB(30 + i * 30, 40 + j * 30, 0x55); };
+    HBITMAP sourceBitmap, backBitmap;
+    HDC source = MemoryFilled(kW, kH, kBlack, &sourceBitmap);
+    for (int j = 0; j < kH; ++j)
+        for (int i = 0; i < kW; ++i) ASSERT_EQ(SetPixel(source, i, j, colour(i, j)), colour(i, j));
+    HDC back = MemoryFilled(kW, kH, kGreen, &backBitmap);
+    HDC screen = GetDC(nullptr);
+    const int xs[] = {-kW, -3, 100, static_cast<int>(s.cx) - 3, static_cast<int>(s.cx)};
+    const int ys[] = {-kH, -2, 150, static_cast<int>(s.cy) - 2, static_cast<int>(s.cy)};
+    for (int x : xs) {
+        for (int y : ys) {
+            SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+            auto onScreen = [&](int px, int py) { return px >= 0 && py >= 0 && px < s.cx && py < s.cy; };
+            uint64_t visible = 0;
+            for (int j = 0; j < kH; ++j)
+                for (int i = 0; i < kW; ++i) visible += onScreen(x + i, y + j);
+            ce::probe::ResetScreenCounters();
+            ASSERT_TRUE(BitBlt(screen, x, y, kW, kH, source, 0, 0, SRCCOPY));
+            EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, visible * 3);
+            EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 0u);
+            for (int j = -1; j <= kH; ++j)
+                for (int i = -1; i <= kW; ++i) {
+                    if (!onScreen(x + i, y + j)) continue;
+                    const bool inside = i >= 0 && j >= 0 && i < kW && j < kH;
+                    ASSERT_EQ(Pixel(x + i, y + j), inside ? colour(i, j) : ce::kDesktopColour)
+                        << i << "," << j;
+                }
+            // Read back: what lies off the screen leaves the memory bitmap's green.
+            RECT all{0, 0, kW, kH};
+            HBRUSH green = CreateSolidBrush(kGreen);
+            FillRect(back, &all, green);
+            DeleteObject(green);
+            ce::probe::ResetScreenCounters();
+            ASSERT_TRUE(BitBlt(back, 0, 0, kW, kH, screen, x, y, SRCCOPY));
+            EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, visible * 3);
+            EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, 0u);
+            for (int j = 0; j < kH; ++j)
+                for (int i = 0; i < kW; ++i)
+                    ASSERT_EQ(GetPixel(back, i, j), onScreen(x + i, y + j) ? colour(i, j) : kGreen)
+                        << i << "," << j;
+            // Put the desktop back for the next place.
+            HBRUSH desktop = CreateSolidBrush(ce::kDesktopColour);
+            RECT area{x, y, x + kW, y + kH};
+            FillRect(screen, &area, desktop);
+            DeleteObject(desktop);
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    DeleteDC(source);
+    DeleteDC(back);
+    DeleteObject(sourceBitmap);
+    DeleteObject(backBitmap);
+}
+
+// A cursor-like image, halved with a transparent colour, at every edge of the screen: the
+// keyed pixels and everything off the screen stay, and only the pixels painted are counted.
+TEST_F(GdiTest, AHalvedTransparentImageAtEveryScreenEdgePaintsOnlyItsVisiblePart) {
+    const SIZE s = ce::probe::ScreenSize();
+    constexpr int kW = 10, kH = 8;  // drawn from 20 x 16
+    auto source = [](int i, int j) {
+        return (i + 2 * j) % 3 == 0 ? kMagenta : RGB(20 + i * 10, 30 + j * 10, 0x77);
+    };
+    HBITMAP stripBitmap;
+    HDC strip = MemoryFilled(2 * kW, 2 * kH, kBlack, &stripBitmap);
+    for (int j = 0; j < 2 * kH; ++j)
+        for (int i = 0; i < 2 * kW; ++i) ASSERT_EQ(SetPixel(strip, i, j, source(i, j)), source(i, j));
+    HDC screen = GetDC(nullptr);
+    const int xs[] = {
+        -kW, -7, -1, 60, static_cast<int>(s.cx) - 9, static_cast<int>(s.cx) - 3, static_cast<int>(s.cx)};
+    const int ys[] = {-kH, -5, 70, static_cast<int>(s.cy) - 1, static_cast<int>(s.cy)};
+    for (int x : xs) {
+        for (int y : ys) {
+            SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+            auto onScreen = [&](int px, int py) { return px >= 0 && py >= 0 && px < s.cx && py < s.cy; };
+            uint64_t painted = 0;
+            for (int j = 0; j < kH; ++j)
+                for (int i = 0; i < kW; ++i)
+                    painted += onScreen(x + i, y + j) && source(2 * i, 2 * j) != kMagenta;
+            ce::probe::ResetScreenCounters();
+            ASSERT_TRUE(TransparentImage(screen, x, y, kW, kH, strip, 0, 0, 2 * kW, 2 * kH, kMagenta));
+            EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, painted * 3);
+            EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 0u);
+            for (int j = -1; j <= kH; ++j)
+                for (int i = -1; i <= kW; ++i) {
+                    if (!onScreen(x + i, y + j)) continue;
+                    const bool inside = i >= 0 && j >= 0 && i < kW && j < kH;
+                    const COLORREF want = inside && source(2 * i, 2 * j) != kMagenta ? source(2 * i, 2 * j)
+                                                                                     : ce::kDesktopColour;
+                    ASSERT_EQ(Pixel(x + i, y + j), want) << i << "," << j;
+                }
+            HBRUSH desktop = CreateSolidBrush(ce::kDesktopColour);
+            RECT area{x, y, x + kW, y + kH};
+            FillRect(screen, &area, desktop);
+            DeleteObject(desktop);
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    DeleteDC(strip);
+    DeleteObject(stripBitmap);
+}
+
+// A window's context still copies only where its window shows (not over the window in front),
+// at its client area's origin, and reads the screen from there.
+TEST_F(BlitTest, AWindowContextClipsCopiesToWhereTheWindowShows) {
+    HWND back = MakeAt(20, 30, 40, 30);
+    HWND front = MakeAt(30, 40, 10, 10);
+    Pump();
+    ASSERT_EQ(Pixel(30, 40), kWhite);
+    HBRUSH red = CreateSolidBrush(kRed);
+    HDC frontDc = GetDC(front);
+    RECT frontArea{0, 0, 10, 10};
+    FillRect(frontDc, &frontArea, red);
+    ReleaseDC(front, frontDc);
+    HBITMAP bigBitmap;
+    HDC big = MemoryFilled(40, 30, kBlue, &bigBitmap);
+    HDC dc = GetDC(back);
+    ce::probe::ResetScreenCounters();
+    ASSERT_TRUE(BitBlt(dc, -5, -5, 40, 30, big, 0, 0, SRCCOPY));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesWritten, (35u * 25 - 10 * 10) * 3);
+    for (int y = 25; y < 65; ++y)
+        for (int x = 15; x < 65; ++x) {
+            COLORREF want = ce::kDesktopColour;
+            if (x >= 30 && x < 40 && y >= 40 && y < 50)
+                want = kRed;  // the window in front
+            else if (x >= 20 && x < 55 && y >= 30 && y < 55)
+                want = kBlue;
+            else if (x >= 20 && x < 60 && y >= 30 && y < 60)
+                want = kWhite;  // the rest of the window
+            ASSERT_EQ(Pixel(x, y), want) << x << "," << y;
+        }
+    // The same clip holds for a transparent image, and a window's context reads from its origin.
+    ASSERT_TRUE(TransparentImage(dc, 8, 8, 4, 4, src, 0, 0, 4, 4, kMagenta));
+    EXPECT_EQ(Pixel(30, 40), kRed);
+    EXPECT_EQ(Pixel(28, 38), SourceColour(0, 0));
+    EXPECT_EQ(Pixel(29, 39), SourceColour(1, 1) == kMagenta ? kBlue : SourceColour(1, 1));
+    HBITMAP readBitmap;
+    HDC read = MemoryFilled(4, 4, kGreen, &readBitmap);
+    ce::probe::ResetScreenCounters();
+    ASSERT_TRUE(BitBlt(read, 0, 0, 4, 4, dc, 8, 8, SRCCOPY));
+    EXPECT_EQ(ce::probe::ScreenCounters().bytesRead, 16u * 3);
+    EXPECT_EQ(GetPixel(read, 0, 0), SourceColour(0, 0));
+    EXPECT_EQ(GetPixel(read, 1, 1), kBlue);
+    EXPECT_EQ(GetPixel(read, 2, 2), kRed);  // the window in front shows there, and is read
+    ReleaseDC(back, dc);
+    DeleteDC(read);
+    DeleteObject(readBitmap);
+    DeleteDC(big);
+    DeleteObject(bigBitmap);
+    DeleteObject(red);
+    DestroyWindow(front);
+    DestroyWindow(back);
+}
+
+// A source that is not a context (or, for a transparent image, a bitmap) fails the copy with
+// ERROR_INVALID_HANDLE whatever the destination; a bitmap is no source for BitBlt.
+TEST_F(BlitTest, ACopyFromAnythingButAContextFailsForEveryDestination) {
+    HWND window = MakeAt(10, 10, 30, 30);
+    Pump();
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HDC gone = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(DeleteDC(gone));
+    HBITMAP memoryBitmap;
+    HDC memory = MemoryFilled(8, 8, kGreen, &memoryBitmap);
+    HDC screen = GetDC(nullptr);
+    HDC client = GetDC(window);
+    const HDC destinations[] = {screen, memory, client};
+    const uint32_t sources[] = {brush.value, gone.value, 0x7770u, srcBitmap.value};
+    for (HDC dst : destinations) {
+        for (uint32_t source : sources) {
+            SCOPED_TRACE(testing::Message() << "source " << source);
+            SetLastError(0);
+            EXPECT_FALSE(BitBlt(dst, 0, 0, 4, 4, HDC(source), 0, 0, SRCCOPY));
+            EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
+            if (source == srcBitmap.value) continue;
+            SetLastError(0);
+            EXPECT_FALSE(TransparentImage(dst, 0, 0, 4, 4, HANDLE(source), 0, 0, 4, 4, kMagenta));
+            EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
+        }
+        SetLastError(0);
+        EXPECT_TRUE(TransparentImage(dst, 0, 0, 4, 4, HANDLE(srcBitmap), 0, 0, 4, 4, kMagenta));
+        EXPECT_LAST_ERROR(0);
+    }
+    EXPECT_EQ(GetPixel(memory, 0, 0), SourceColour(0, 0));
+    EXPECT_EQ(GetPixel(memory, 1, 1), kGreen);
+    EXPECT_EQ(Pixel(0, 0), SourceColour(0, 0));
+    EXPECT_EQ(Pixel(10, 10), SourceColour(0, 0));
+    ReleaseDC(window, client);
+    ReleaseDC(nullptr, screen);
+    DeleteDC(memory);
+    DeleteObject(memoryBitmap);
+    DeleteObject(brush);
+    DestroyWindow(window);
 }
 
 }  // namespace

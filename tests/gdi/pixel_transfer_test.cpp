@@ -4,9 +4,8 @@
 // colours, and the framebuffer counters agree.
 #include "platform/gdi/pixel_transfer.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cctype>
 #include <cstdint>
@@ -119,7 +118,8 @@ TEST_P(PixelTransferTest, ChangesWhatThePlainRuleChanges) {
     Counted expected = Reference(slow, clip, origin, source, sourceOrigin, t);
 
     for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 60; ++x) ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << c.name << " at " << x << "," << y;
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << c.name << " at " << x << "," << y;
     EXPECT_EQ(g.Counters().bytesWritten, expected.written * 3) << c.name;
     EXPECT_EQ(g.Counters().bytesRead, expected.read * 3) << c.name;
 }
@@ -182,7 +182,8 @@ TEST_F(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce)
     for (int step = 1; step <= 2; ++step) {
         for (int n = 1; n <= 20; ++n) {
             for (int keyAt = -2; keyAt < n; ++keyAt) {  // -2: every pixel keyed, -1: none
-                SCOPED_TRACE(testing::Message() << "step " << step << ", width " << n << ", key at " << keyAt);
+                SCOPED_TRACE(testing::Message()
+                             << "step " << step << ", width " << n << ", key at " << keyAt);
                 Bitmap source((n - 1) * step + 1, (kRows - 1) * step + 1, 24);
                 std::mt19937 random(static_cast<uint32_t>(n * 100 + keyAt + step * 7));
                 for (int y = 0; y < source.Height(); ++y)
@@ -202,7 +203,8 @@ TEST_F(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce)
                 ce::RunTransfer(g, target, from, t);
                 Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
                 for (int y = 0; y < fast.Height(); ++y)
-                    for (int x = 0; x < fast.Width(); ++x) ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
+                    for (int x = 0; x < fast.Width(); ++x)
+                        ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
                 ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
                 ASSERT_EQ(g.Counters().bytesRead, expected.read * 3);
             }
@@ -229,7 +231,8 @@ TEST_F(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
             ce::RunTransfer(g, target, from, t);
             Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
             for (int y = 0; y < fast.Height(); ++y)
-                for (int x = 0; x < fast.Width(); ++x) ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
+                for (int x = 0; x < fast.Width(); ++x)
+                    ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
             ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
             ASSERT_EQ(g.Counters().bytesRead, 0u);  // the source is a memory bitmap
         }
