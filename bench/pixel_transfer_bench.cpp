@@ -1,6 +1,8 @@
 // The device's pixel transfers between memory bitmaps: the cursor's cell shrunk with a
 // transparent colour (20 x 32 to 10 x 16), the same cell copied one to one with it, a plain
-// stretched copy of a screen-sized picture and an inverting stretch, which reads the destination.
+// stretched copy of a screen-sized picture and an inverting stretch, which reads the destination;
+// and each call a software cursor makes on the screen per move: the 10 x 16 restore and save,
+// the halved cell painted with its transparent colour, and a probe pixel.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -63,5 +65,37 @@ void BM_StretchInvert(benchmark::State& state) {
     for (auto _ : state) StretchBlt(s.target, 0, 0, 240, 320, s.source, 0, 0, 120, 160, SRCINVERT);
 }
 BENCHMARK(BM_StretchInvert)->Unit(benchmark::kMicrosecond);
+
+// The screen's context and a 240 x 320 pair of memory surfaces for the cursor's calls.
+struct ScreenCalls {
+    ce::Device device{ce::DeviceConfig{}};
+    Surfaces s{240, 320};
+    HDC screen = GetDC(nullptr);
+    ~ScreenCalls() { ReleaseDC(nullptr, screen); }
+};
+
+void BM_ScreenRestore(benchmark::State& state) {
+    ScreenCalls c;
+    for (auto _ : state) BitBlt(c.screen, 50, 60, 10, 16, c.s.target, 0, 0, SRCCOPY);
+}
+BENCHMARK(BM_ScreenRestore);
+
+void BM_ScreenSave(benchmark::State& state) {
+    ScreenCalls c;
+    for (auto _ : state) BitBlt(c.s.target, 0, 0, 10, 16, c.screen, 50, 60, SRCCOPY);
+}
+BENCHMARK(BM_ScreenSave);
+
+void BM_CursorPaint(benchmark::State& state) {
+    ScreenCalls c;
+    for (auto _ : state) TransparentImage(c.screen, 50, 60, 10, 16, c.s.source, 0, 0, 20, 32, kMagenta);
+}
+BENCHMARK(BM_CursorPaint);
+
+void BM_ScreenProbe(benchmark::State& state) {
+    ScreenCalls c;
+    for (auto _ : state) benchmark::DoNotOptimize(GetPixel(c.screen, 57, 63));
+}
+BENCHMARK(BM_ScreenProbe);
 
 }  // namespace

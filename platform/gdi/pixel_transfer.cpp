@@ -101,12 +101,12 @@ inline __m128i LoadLastHalved(const uint32_t* s) {
     return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Four pixels of a keyed row at `d` from the sources `v`: the source's colour where it is not
-// the key, the destination's own value where it is (v ^ (v ^ old) is old). Adds one to a
-// lane of `keyed` where the source holds the key (such a lane compares as all ones, minus one).
-inline void StoreKeyed(uint32_t* d, __m128i v, __m128i keys, __m128i colour, __m128i& keyed) {
+// Four pixels of a keyed row at `d` from the sources `v`: the source's pixel where it is not
+// the key (a surface keeps 0x00RRGGBB, so it needs no mask), the destination's own value
+// where it is (v ^ (v ^ old) is old). Adds minus one to a lane of `keyed` where the source
+// holds the key (such a lane compares as all ones).
+inline void StoreKeyed(uint32_t* d, __m128i v, __m128i keys, __m128i& keyed) {
     const __m128i skip = _mm_cmpeq_epi32(v, keys);
-    v = _mm_and_si128(v, colour);
     __m128i* to = reinterpret_cast<__m128i*>(d);
     const __m128i differs = _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(to), v), skip);
     _mm_storeu_si128(to, _mm_xor_si128(v, differs));
@@ -135,19 +135,18 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
     const int last = n - 4;                // the last group's first destination pixel
     const int repeated = 4 * full - last;  // of its lanes, those written before; 4: no last group
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
     __m128i keyed = _mm_setzero_si128(), keyedLast = _mm_setzero_si128();
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
 #pragma GCC unroll 4
         for (int k = 0; k < full; ++k)
-            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), keys, colour, keyed);
+            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), keys, keyed);
         if (repeated == 4) continue;
         __m128i v;
         if constexpr (kStep == 1)
             v = LoadGroup<1>(in + last);
         else
             v = LoadLastHalved(in + kStep * last);
-        StoreKeyed(out + last, v, keys, colour, keyedLast);
+        StoreKeyed(out + last, v, keys, keyedLast);
     }
     const uint64_t keyPixels = KeysIn(keyed, 0) + (repeated == 4 ? 0 : KeysIn(keyedLast, repeated));
     return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows) - keyPixels;
@@ -205,7 +204,8 @@ uint64_t CopyMappedKeyed(uint32_t* out, const uint32_t* in, const int* columns, 
 template <int kHead, int kTail>
 void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
     const int tail = n - kTail;
-    for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+    for (const uint32_t* end = in + inStride * static_cast<size_t>(rows); in != end;
+         out += outStride, in += inStride) {
         std::memcpy(out, in, kHead * sizeof(uint32_t));
         std::memcpy(out + tail, in + tail, kTail * sizeof(uint32_t));
     }
@@ -263,6 +263,34 @@ inline void OnSource(int from, int step, int size, int count, int& first, int& e
     }
     first = from < 0 ? (-from + step - 1) / step : 0;
     end = size - from <= 0 ? 0 : std::min(count, (size - from + step - 1) / step);
+}
+
+// A one-to-one colour copy (a cursor's save and restore): the source's surface, moved to
+// where the copy puts it, bounds the copy as the clip does. `in` holds the source's pixels.
+void CopyOneToOne(Graphics& g, const TransferTarget& dst, const TransferSource& source, const uint32_t* in,
+                  const Transfer& t) {
+    const Bitmap& from = *source.surface;
+    const int left = t.x + dst.origin.x, top = t.y + dst.origin.y;
+    // Where the source surface's (0, 0) lands on the destination.
+    const int shiftX = left - (t.sx + source.origin.x), shiftY = top - (t.sy + source.origin.y);
+    const RECT area = Intersection(RECT{left, top, left + t.width, top + t.height},
+                                   RECT{shiftX, shiftY, shiftX + from.Width(), shiftY + from.Height()});
+    if (IsEmptyRect(area)) return;
+    uint32_t* pixels = dst.surface->Pixels().data();
+    const size_t outWidth = static_cast<size_t>(dst.surface->Width()),
+                 inWidth = static_cast<size_t>(from.Width());
+    uint64_t read = 0, written = 0;
+    for (const RECT& clip : dst.clip) {
+        const RECT d = Intersection(clip, area);
+        if (IsEmptyRect(d)) continue;
+        const int n = d.right - d.left, rows = d.bottom - d.top;
+        written += CopyBlock(pixels + static_cast<size_t>(d.top) * outWidth + d.left, outWidth,
+                             in + static_cast<size_t>(d.top - shiftY) * inWidth + (d.left - shiftX), inWidth,
+                             1, n, rows, t.transparent);
+        read += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
+    }
+    if (dst.screen) g.CountWritten(written);
+    if (source.screen) g.CountRead(read);
 }
 
 // A colour copy whose columns and rows are `step` and `rowStep` source pixels apart, not
@@ -455,6 +483,10 @@ void RunTransfer(Graphics& g, const TransferTarget& dst, const TransferSource& s
     // snapshot the general path takes), each pixel a whole number of source pixels on.
     if (t.rop == SRCCOPY && t.width > 0 && t.height > 0 && t.sw > 0 && t.sh > 0 && source.surface &&
         source.surface != dst.surface && !dst.surface->Monochrome()) {
+        if (t.sw == t.width && t.sh == t.height) {
+            CopyOneToOne(g, dst, source, source.surface->Pixels().data(), t);
+            return;
+        }
         const int step = t.sw / t.width, rowStep = t.sh / t.height;
         if (step * t.width == t.sw && rowStep * t.height == t.sh) {
             CopyWholeSteps(g, dst, source, source.surface->Pixels().data(), t, step, rowStep);
