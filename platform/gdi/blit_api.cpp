@@ -21,7 +21,7 @@ std::optional<uint32_t> PatternOf(const DeviceContext& dc) {
 }
 
 // The whole screen's size now, as ScreenExtent() reads it, from the device at hand.
-SIZE ScreenOf(Device& device) {
+[[gnu::always_inline]] inline SIZE ScreenOf(Device& device) {
     if (const WindowSystem* ws = device.Windows()) return SIZE{ws->display.Width(), ws->display.Height()};
     return SIZE{device.Config().screenWidth, device.Config().screenHeight};
 }
@@ -41,29 +41,31 @@ Bitmap* WholeSurfaceOf(Graphics& g, const DeviceContext& dc, SIZE screen) {
 // Either a context or, where the device takes one, a bitmap handle as the source. A window's
 // context has its geometry read here, before the graphics lock is taken.
 struct Source {
-    std::shared_ptr<Bitmap> bitmap;
-    std::shared_ptr<DeviceContext> dc;  // the whole screen's or a memory context
-    std::optional<Drawing> window;      // a window's context
+    HandleTable::Found found;       // holds the object for the call
+    Bitmap* bitmap = nullptr;       // a bitmap handle
+    DeviceContext* dc = nullptr;    // the whole screen's or a memory context
+    std::optional<Drawing> window;  // a window's context
     bool ok = false;
 
     Source(HandleTable& handles, uint32_t handle, bool bitmapAllowed) {
         if (!handle) return;
-        auto found = handles.Find(handle);
+        found = handles.Find(handle);
         if (bitmapAllowed && found.kind == HandleKind::Bitmap) {
-            bitmap = HandleTable::As<Bitmap>(std::move(found));
+            bitmap = static_cast<Bitmap*>(found.object.get());
             ok = true;
             return;
         }
-        dc = HandleTable::As<DeviceContext>(std::move(found));
-        if (!dc) {
+        if (found.kind != HandleKind::DeviceContext) {
             SetLastError(ERROR_INVALID_HANDLE);
             return;
         }
-        if (WholeSurface(*dc)) {
+        auto* context = static_cast<DeviceContext*>(found.object.get());
+        if (WholeSurface(*context)) {
+            dc = context;
             ok = true;
             return;
         }
-        window.emplace(std::move(dc));
+        window.emplace(std::static_pointer_cast<DeviceContext>(found.object));
         ok = static_cast<bool>(*window);
     }
     bool OnScreen() const { return dc && dc->IsScreen(); }
@@ -71,7 +73,7 @@ struct Source {
     TransferSource Resolve(Graphics& g, SIZE screen) const {
         TransferSource s;
         if (bitmap) {
-            s.surface = bitmap.get();
+            s.surface = bitmap;
         } else if (dc) {
             s.surface = WholeSurfaceOf(g, *dc, screen);
             s.screen = dc->IsScreen();
@@ -85,8 +87,9 @@ struct Source {
 };
 
 // The copy itself, with the graphics lock held, once the target is known.
-BOOL TransferOnto(Graphics& g, const TransferTarget& target, const DeviceContext& to, const Source& from,
-                  SIZE screen, const Transfer& t) {
+[[gnu::always_inline]] inline BOOL TransferOnto(Graphics& g, const TransferTarget& target,
+                                                const DeviceContext& to, const Source& from, SIZE screen,
+                                                const Transfer& t) {
     const TransferSource source = from.Resolve(g, screen);
     if (UsesSource(t.rop) && !source.surface) return FALSE;
     if (UsesPattern(t.rop)) {
@@ -182,6 +185,20 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int s
 
 namespace {
 
+// A window's context: its geometry says where it may touch.
+template <class Use>
+[[gnu::noinline]] COLORREF AtWindowPixel(Device& device, std::shared_ptr<DeviceContext> dc, int x, int y,
+                                         Use use) {
+    Drawing d(std::move(dc));
+    if (!d) return CLR_INVALID;
+    Graphics& g = device.Graphics();
+    std::lock_guard lock(g.Mutex());
+    Bitmap* surface = d.Surface(g);
+    int px = x + d.geometry.origin.x, py = y + d.geometry.origin.y;
+    if (!d.Touches(surface, px, py)) return CLR_INVALID;
+    return use(g, *surface, px, py, true);
+}
+
 // Calls `use(g, surface, x, y, onScreen)` with the graphics lock held where the context may
 // touch the point (x, y of its own); CLR_INVALID elsewhere. The whole screen and a memory
 // context need no window geometry, so a probe of one of their pixels looks up only the context.
@@ -193,23 +210,14 @@ COLORREF AtPixel(HDC handle, int x, int y, Use use) {
         SetLastError(ERROR_INVALID_HANDLE);
         return CLR_INVALID;
     }
-    if (WholeSurface(*dc)) {
-        const bool screen = dc->IsScreen();
-        const SIZE size = screen ? ScreenOf(device) : SIZE{};
-        Graphics& g = device.Graphics();
-        std::lock_guard lock(g.Mutex());
-        Bitmap* surface = WholeSurfaceOf(g, *dc, size);
-        if (!surface || x < 0 || y < 0 || x >= surface->Width() || y >= surface->Height()) return CLR_INVALID;
-        return use(g, *surface, x, y, screen);
-    }
-    Drawing d(std::move(dc));
-    if (!d) return CLR_INVALID;
+    if (!WholeSurface(*dc)) return AtWindowPixel(device, std::move(dc), x, y, use);
+    const bool screen = dc->IsScreen();
+    const SIZE size = screen ? ScreenOf(device) : SIZE{};
     Graphics& g = device.Graphics();
     std::lock_guard lock(g.Mutex());
-    Bitmap* surface = d.Surface(g);
-    int px = x + d.geometry.origin.x, py = y + d.geometry.origin.y;
-    if (!d.Touches(surface, px, py)) return CLR_INVALID;
-    return use(g, *surface, px, py, true);
+    Bitmap* surface = WholeSurfaceOf(g, *dc, size);
+    if (!surface || x < 0 || y < 0 || x >= surface->Width() || y >= surface->Height()) return CLR_INVALID;
+    return use(g, *surface, x, y, screen);
 }
 
 }  // namespace

@@ -113,13 +113,11 @@ inline void StoreKeyed(uint32_t* d, __m128i v, __m128i keys, __m128i& keyed) {
     keyed = _mm_add_epi32(keyed, skip);
 }
 
-// How many keys `keyed` met in its lanes from `fromLane` on.
-inline uint64_t KeysIn(__m128i keyed, int fromLane) {
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keyed);
-    uint64_t sum = 0;
-    for (int i = fromLane; i < 4; ++i) sum += static_cast<uint64_t>(-static_cast<int64_t>(lanes[i]));
-    return sum;
+// How many keys the lanes of `keyed` met (each holds minus its count).
+inline uint64_t KeysIn(__m128i keyed) {
+    const __m128i pairs = _mm_add_epi32(keyed, _mm_shuffle_epi32(keyed, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128i all = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint64_t>(-static_cast<int64_t>(_mm_cvtsi128_si32(all)));
 }
 
 // A block of keyed rows of at least four pixels (five halved), four at a time: groups from
@@ -148,7 +146,9 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
             v = LoadLastHalved(in + kStep * last);
         StoreKeyed(out + last, v, keys, keyedLast);
     }
-    const uint64_t keyPixels = KeysIn(keyed, 0) + (repeated == 4 ? 0 : KeysIn(keyedLast, repeated));
+    // Only the last group's lanes from `repeated` on are pixels no group wrote before.
+    const __m128i fresh = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(repeated - 1));
+    const uint64_t keyPixels = KeysIn(_mm_add_epi32(keyed, _mm_and_si128(keyedLast, fresh)));
     return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows) - keyPixels;
 }
 
