@@ -58,16 +58,15 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
 // Width or height of 0 or less is refused (ERROR_INVALID_PARAMETER); so is a size no memory
 // could hold, or any size while the fault "gdi.bitmap" is armed (ERROR_NOT_ENOUGH_MEMORY).
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-    HandleTable::Found entry = Device::Current().Handles().Find(dc.value);  // keeps the context
-    if (entry.kind != HandleKind::DeviceContext) {
+    const DeviceContext* context = Device::Current().Handles().Borrow<DeviceContext>(dc.value);
+    if (!context) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const auto& context = static_cast<const DeviceContext&>(*entry.object);
     int bits = kScreenBits;
-    if (context.IsMemory()) {
+    if (context->IsMemory()) {
         std::lock_guard lock(Gdi().Mutex());
-        if (const Bitmap* selected = context.SelectedBitmap()) bits = selected->BitsPerPixel();
+        if (const Bitmap* selected = context->SelectedBitmap()) bits = selected->BitsPerPixel();
     }
     if (FaultOrBadSize(width, height)) return nullptr;
     Graphics& g = Gdi();

@@ -61,14 +61,11 @@ HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
     return NewDeviceContext(hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
 }
 
-// The context an entry holds, kept alive by the entry; null with ERROR_INVALID_HANDLE.
-// Looking at the entry itself spares a second shared pointer on every call.
-DeviceContext* ContextIn(const HandleTable::Found& found) {
-    if (found.kind != HandleKind::DeviceContext) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return static_cast<DeviceContext*>(found.object.get());
+// The context behind a handle, for the length of the call; null with ERROR_INVALID_HANDLE.
+DeviceContext* BorrowContext(HDC dc) {
+    DeviceContext* context = Device::Current().Handles().Borrow<DeviceContext>(dc.value);
+    if (!context) SetLastError(ERROR_INVALID_HANDLE);
+    return context;
 }
 
 // The drawing state of a context, changed under the graphics lock.
@@ -108,7 +105,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
 // colour all the same, so what a program draws reads back exactly.
 int GetDeviceCaps(HDC dc, int index) {
     auto& ws = Gwes();
-    if (!ws.Dev().Handles().Get<DeviceContext>(dc.value)) {
+    if (!ws.Dev().Handles().Borrow<DeviceContext>(dc.value)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -146,7 +143,7 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (dc && !ContextIn(Device::Current().Handles().Find(dc.value))) return nullptr;
+    if (dc && !BorrowContext(dc)) return nullptr;
     if (RefusedContext()) return nullptr;
     return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
 }
@@ -161,8 +158,7 @@ BOOL DeleteDC(HDC dc) {
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     HandleTable& handles = Device::Current().Handles();
-    HandleTable::Found entry = handles.Find(dc.value);
-    DeviceContext* context = ContextIn(entry);
+    DeviceContext* context = BorrowContext(dc);
     if (!context) return nullptr;
     HandleTable::Found found = handles.Find(object.value);
     std::lock_guard lock(Gdi().Mutex());

@@ -73,6 +73,29 @@ public:
             return As<T>(Find(value));
         }
     }
+    // Borrowed lookups hand out the object without touching its count. That is sound because
+    // one device thread runs at a time and keeps the processor until it waits, no drawing call
+    // waits between its lookup and its last use, and only device threads close drawing objects
+    // (host threads only count handles or insert and close objects of their own).
+    struct Borrowed {
+        KernelObject* object = nullptr;
+        HandleKind kind = HandleKind::Other;
+        explicit operator bool() const { return object != nullptr; }
+    };
+    [[gnu::always_inline]] Borrowed BorrowEntry(uint32_t value) const {
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(value);
+        if (at == slots_.size()) return {};
+        return Borrowed{slots_[at].object.get(), slots_[at].kind};
+    }
+    // A tagged kind, checked in the same look; null for a handle of any other kind.
+    template <TaggedObject T>
+    [[gnu::always_inline]] T* Borrow(uint32_t value) const {
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(value);
+        if (at == slots_.size() || slots_[at].kind != T::kHandleKind) return nullptr;
+        return static_cast<T*>(slots_[at].object.get());
+    }
     template <class T>
     static std::shared_ptr<T> As(Found found) {
         if constexpr (TaggedObject<T>) {

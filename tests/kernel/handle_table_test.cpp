@@ -81,6 +81,18 @@ TEST(HandleTable, LookupsByTypeFindOnlyTheirType) {
         EXPECT_EQ(table.Get<Brush>(c.value) != nullptr, c.asBrush) << std::hex << c.value;
         EXPECT_EQ(table.Get<WidePen>(c.value) != nullptr, c.asWide) << std::hex << c.value;
         EXPECT_EQ(table.Get<Plain>(c.value) != nullptr, c.asPlain) << std::hex << c.value;
+        // A borrowed look checks the same tag and hands out the entry's own object.
+        EXPECT_EQ(table.Borrow<Pen>(c.value), table.Get<Pen>(c.value).get()) << std::hex << c.value;
+        EXPECT_EQ(table.Borrow<Brush>(c.value), table.Get<Brush>(c.value).get()) << std::hex << c.value;
+        EXPECT_EQ(table.BorrowEntry(c.value).object, table.Lookup(c.value).get()) << std::hex << c.value;
+    }
+    EXPECT_EQ(table.BorrowEntry(wide).kind, HandleKind::Pen);
+    EXPECT_EQ(table.BorrowEntry(plain).kind, HandleKind::Other);
+    // Nothing is lent for a value never handed out, for 0, or for a closed one.
+    ASSERT_TRUE(table.Close(brush));
+    for (uint32_t value : {brush, 0u, plain + 4}) {
+        EXPECT_EQ(table.Borrow<Brush>(value), nullptr) << std::hex << value;
+        EXPECT_FALSE(table.BorrowEntry(value)) << std::hex << value;
     }
     EXPECT_EQ(table.Find(wide).kind, HandleKind::Pen);
     EXPECT_EQ(table.Find(plain).kind, HandleKind::Other);
