@@ -38,10 +38,9 @@ Bitmap* WholeSurfaceOf(Graphics& g, const DeviceContext& dc, SIZE screen) {
     return dc.IsMemory() ? dc.SelectedBitmap() : &g.Framebuffer(screen.cx, screen.cy);
 }
 
-// Either a context or, where the device takes one, a bitmap handle as the source. A window's
-// context has its geometry read here, before the graphics lock is taken.
+// Either a context or, where the device takes one, a bitmap handle as the source, borrowed
+// for the call. A window's context has its geometry read here, before the graphics lock.
 struct Source {
-    HandleTable::Found found;       // holds the object for the call
     Bitmap* bitmap = nullptr;       // a bitmap handle
     DeviceContext* dc = nullptr;    // the whole screen's or a memory context
     std::optional<Drawing> window;  // a window's context
@@ -49,9 +48,9 @@ struct Source {
 
     Source(HandleTable& handles, uint32_t handle, bool bitmapAllowed) {
         if (!handle) return;
-        found = handles.Find(handle);
+        const HandleTable::Borrowed found = handles.BorrowEntry(handle);
         if (bitmapAllowed && found.kind == HandleKind::Bitmap) {
-            bitmap = static_cast<Bitmap*>(found.object.get());
+            bitmap = static_cast<Bitmap*>(found.object);
             ok = true;
             return;
         }
@@ -59,13 +58,13 @@ struct Source {
             SetLastError(ERROR_INVALID_HANDLE);
             return;
         }
-        auto* context = static_cast<DeviceContext*>(found.object.get());
+        auto* context = static_cast<DeviceContext*>(found.object);
         if (WholeSurface(*context)) {
             dc = context;
             ok = true;
             return;
         }
-        window.emplace(std::static_pointer_cast<DeviceContext>(found.object));
+        window.emplace(HDC(handle));
         ok = static_cast<bool>(*window);
     }
     bool OnScreen() const { return dc && dc->IsScreen(); }
@@ -128,12 +127,12 @@ BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
         return FALSE;
     }
     Device& device = Device::Current();
-    std::shared_ptr<DeviceContext> to = device.Handles().Get<DeviceContext>(dst.value);
+    DeviceContext* to = device.Handles().Borrow<DeviceContext>(dst.value);
     if (!to) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!WholeSurface(*to)) return CopyToWindow(device, Drawing(std::move(to)), src, bitmapAllowed, t);
+    if (!WholeSurface(*to)) return CopyToWindow(device, Drawing(dst), src, bitmapAllowed, t);
     Source from(device.Handles(), src, bitmapAllowed);
     if (UsesSource(t.rop) && !from.ok) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -187,9 +186,8 @@ namespace {
 
 // A window's context: its geometry says where it may touch.
 template <class Use>
-[[gnu::noinline]] COLORREF AtWindowPixel(Device& device, std::shared_ptr<DeviceContext> dc, int x, int y,
-                                         Use use) {
-    Drawing d(std::move(dc));
+[[gnu::noinline]] COLORREF AtWindowPixel(Device& device, HDC handle, int x, int y, Use use) {
+    Drawing d(handle);
     if (!d) return CLR_INVALID;
     Graphics& g = device.Graphics();
     std::lock_guard lock(g.Mutex());
@@ -205,12 +203,12 @@ template <class Use>
 template <class Use>
 COLORREF AtPixel(HDC handle, int x, int y, Use use) {
     Device& device = Device::Current();
-    std::shared_ptr<DeviceContext> dc = device.Handles().Get<DeviceContext>(handle.value);
+    const DeviceContext* dc = device.Handles().Borrow<DeviceContext>(handle.value);
     if (!dc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return CLR_INVALID;
     }
-    if (!WholeSurface(*dc)) return AtWindowPixel(device, std::move(dc), x, y, use);
+    if (!WholeSurface(*dc)) return AtWindowPixel(device, handle, x, y, use);
     const bool screen = dc->IsScreen();
     const SIZE size = screen ? ScreenOf(device) : SIZE{};
     Graphics& g = device.Graphics();
