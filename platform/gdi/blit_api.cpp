@@ -39,11 +39,10 @@ Bitmap* WholeSurfaceOf(Graphics& g, const DeviceContext& dc, SIZE screen) {
 }
 
 // Either a context or, where the device takes one, a bitmap handle as the source, borrowed
-// for the call. A window's context has its geometry read here, before the graphics lock.
+// for the call: ok when the handle names one (ERROR_INVALID_HANDLE otherwise).
 struct Source {
-    Bitmap* bitmap = nullptr;       // a bitmap handle
-    DeviceContext* dc = nullptr;    // the whole screen's or a memory context
-    std::optional<Drawing> window;  // a window's context
+    Bitmap* bitmap = nullptr;
+    DeviceContext* dc = nullptr;
     bool ok = false;
 
     Source(HandleTable& handles, uint32_t handle, bool bitmapAllowed) {
@@ -52,45 +51,21 @@ struct Source {
         if (bitmapAllowed && found.kind == HandleKind::Bitmap) {
             bitmap = static_cast<Bitmap*>(found.object);
             ok = true;
-            return;
-        }
-        if (found.kind != HandleKind::DeviceContext) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return;
-        }
-        auto* context = static_cast<DeviceContext*>(found.object);
-        if (WholeSurface(*context)) {
-            dc = context;
+        } else if (found.kind == HandleKind::DeviceContext) {
+            dc = static_cast<DeviceContext*>(found.object);
             ok = true;
-            return;
+        } else {
+            SetLastError(ERROR_INVALID_HANDLE);
         }
-        window.emplace(HDC(handle));
-        ok = static_cast<bool>(*window);
     }
+    bool OfWindow() const { return dc && !WholeSurface(*dc); }
     bool OnScreen() const { return dc && dc->IsScreen(); }
-    // With the graphics lock held.
-    TransferSource Resolve(Graphics& g, SIZE screen) const {
-        TransferSource s;
-        if (bitmap) {
-            s.surface = bitmap;
-        } else if (dc) {
-            s.surface = WholeSurfaceOf(g, *dc, screen);
-            s.screen = dc->IsScreen();
-        } else if (window) {
-            s.surface = window->Surface(g);
-            s.screen = s.surface && !window->dc->IsMemory();
-            s.origin = window->geometry.origin;
-        }
-        return s;
-    }
 };
 
-// The copy itself, with the graphics lock held, once the target is known.
-[[gnu::always_inline]] inline BOOL TransferOnto(Graphics& g, const TransferTarget& target,
-                                                const DeviceContext& to, const Source& from, SIZE screen,
+// The copy itself, with the graphics lock held, once the target and the source are known.
+[[gnu::always_inline]] inline void TransferOnto(Graphics& g, const TransferTarget& target,
+                                                const DeviceContext& to, const TransferSource& source,
                                                 const Transfer& t) {
-    const TransferSource source = from.Resolve(g, screen);
-    if (UsesSource(t.rop) && !source.surface) return FALSE;
     if (UsesPattern(t.rop)) {
         Transfer painted = t;
         painted.pattern = PatternOf(to);
@@ -98,29 +73,46 @@ struct Source {
     } else {
         RunTransfer(g, target, source, t);
     }
-    return TRUE;
 }
 
-// Onto a window's context: its visible region clips the copy.
-BOOL CopyToWindow(Device& device, Drawing to, uint32_t src, bool bitmapAllowed, const Transfer& t) {
+// A copy onto or from a window's context: the window's geometry, read before the graphics
+// lock, places it, and the destination window's visible region clips it.
+BOOL CopyWithWindows(Device& device, HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
+    Drawing to(dst);
     if (!to) return FALSE;
-    Source from(device.Handles(), src, bitmapAllowed);
-    if (UsesSource(t.rop) && !from.ok) {
+    const Source from(device.Handles(), src, bitmapAllowed);
+    std::optional<Drawing> window;
+    if (from.OfWindow()) window.emplace(HDC(src));
+    if (UsesSource(t.rop) && (!from.ok || (window && !*window))) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     const SIZE screen = from.OnScreen() ? ScreenOf(device) : SIZE{};
     Graphics& g = device.Graphics();
     std::lock_guard lock(g.Mutex());
-    DrawTarget target = to.Target(g);
+    const DrawTarget target = to.Target(g);
     if (!target) return FALSE;
-    return TransferOnto(
-        g,
-        TransferTarget{
-            target.surface, target.screen, target.origin, {target.clip.begin(), target.clip.size()}},
-        *to.dc, from, screen, t);
+    TransferSource source;
+    if (from.bitmap) {
+        source.surface = from.bitmap;
+    } else if (window) {
+        source.surface = window->Surface(g);
+        source.screen = source.surface && !window->dc->IsMemory();
+        source.origin = window->geometry.origin;
+    } else if (from.dc) {
+        source.surface = WholeSurfaceOf(g, *from.dc, screen);
+        source.screen = from.dc->IsScreen();
+    }
+    if (UsesSource(t.rop) && !source.surface) return FALSE;
+    TransferOnto(g,
+                 TransferTarget{
+                     target.surface, target.screen, target.origin, {target.clip.begin(), target.clip.size()}},
+                 *to.dc, source, t);
+    return TRUE;
 }
 
+// Between the whole screen's and memory contexts (and bitmaps): each draws on all of its
+// surface, so the copy needs neither window geometry nor a region.
 BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
     if (!KnownRop(t.rop)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -132,8 +124,9 @@ BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!WholeSurface(*to)) return CopyToWindow(device, Drawing(dst), src, bitmapAllowed, t);
-    Source from(device.Handles(), src, bitmapAllowed);
+    if (!WholeSurface(*to)) return CopyWithWindows(device, dst, src, bitmapAllowed, t);
+    const Source from(device.Handles(), src, bitmapAllowed);
+    if (from.OfWindow()) return CopyWithWindows(device, dst, src, bitmapAllowed, t);
     if (UsesSource(t.rop) && !from.ok) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -143,8 +136,17 @@ BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
     std::lock_guard lock(g.Mutex());
     Bitmap* surface = WholeSurfaceOf(g, *to, screen);
     if (!surface) return FALSE;
+    TransferSource source;
+    if (from.bitmap) {
+        source.surface = from.bitmap;
+    } else if (from.dc) {
+        source.surface = WholeSurfaceOf(g, *from.dc, screen);
+        source.screen = from.dc->IsScreen();
+    }
+    if (UsesSource(t.rop) && !source.surface) return FALSE;
     const RECT all{0, 0, surface->Width(), surface->Height()};
-    return TransferOnto(g, TransferTarget{surface, to->IsScreen(), POINT{}, {&all, 1}}, *to, from, screen, t);
+    TransferOnto(g, TransferTarget{surface, to->IsScreen(), POINT{}, {&all, 1}}, *to, source, t);
+    return TRUE;
 }
 
 }  // namespace
