@@ -256,6 +256,11 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
 // The destination indices [first, end) of `count` whose source, from + step * i, lies on
 // the source's [0, size).
 inline void OnSource(int from, int step, int size, int count, int& first, int& end) {
+    if (from >= 0 && from + static_cast<int64_t>(step) * (count - 1) < size) {  // all of it, as a cursor's
+        first = 0;
+        end = count;
+        return;
+    }
     if (step == 1) {
         first = std::max(0, -from);
         end = std::min(count, size - from);
