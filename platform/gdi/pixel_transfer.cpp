@@ -138,7 +138,7 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
 #pragma GCC unroll 4
         for (int k = 0; k < full; ++k)
             StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), keys, keyed);
-        if (repeated == 4) continue;
+        if (kStep == 1 && repeated == 4) continue;  // a halved row always has a last group
         __m128i v;
         if constexpr (kStep == 1)
             v = LoadGroup<1>(in + last);
