@@ -16,14 +16,8 @@ public:
     // `n` (at most kChunk) consecutive new slots for the caller to fill; when they do not fit
     // in the last chunk its rest is left unused, so a run never straddles two chunks.
     T* AppendRun(size_t n) {
-        if (chunks_.empty()) {
-            chunks_.push_back(std::make_unique<T[]>(kChunk));
-        } else if (used_ + n > kChunk) {
-            ++last_;
-            used_ = 0;
-            if (last_ == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunk));
-        }
-        T* run = chunks_[last_].get() + used_;
+        if (!chunk_ || used_ + n > kChunk) NextChunk();
+        T* run = chunk_ + used_;
         used_ += n;
         size_ += n;
         return run;
@@ -45,13 +39,25 @@ public:
         last_ = 0;
         used_ = 0;
         size_ = 0;
+        chunk_ = chunks_.empty() ? nullptr : chunks_[0].get();
     }
 
 private:
+    // Out of line: once a chunk, while an append is a few stores.
+    [[gnu::noinline]] void NextChunk() {
+        if (chunk_) {
+            ++last_;
+            used_ = 0;
+        }
+        if (last_ == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+        chunk_ = chunks_[last_].get();
+    }
+
     std::vector<std::unique_ptr<T[]>> chunks_;
-    size_t last_ = 0;  // the chunk appends go to
-    size_t used_ = 0;  // slots taken in it
-    size_t size_ = 0;  // slots taken in all
+    T* chunk_ = nullptr;  // the chunk appends go to, null before the first
+    size_t last_ = 0;     // its place among the chunks
+    size_t used_ = 0;     // slots taken in it
+    size_t size_ = 0;     // slots taken in all
 };
 
 }  // namespace ce
