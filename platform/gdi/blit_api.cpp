@@ -144,6 +144,9 @@ BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
         source.screen = from.dc->IsScreen();
     }
     if (UsesSource(t.rop) && !source.surface) return FALSE;
+    if (source.surface &&
+        CopyWholeSurfaces(g, *surface, to->IsScreen(), *source.surface, source.screen, t))
+        return TRUE;
     const RECT all{0, 0, surface->Width(), surface->Height()};
     TransferOnto(g, TransferTarget{surface, to->IsScreen(), POINT{}, {&all, 1}}, *to, source, t);
     return TRUE;

@@ -213,7 +213,7 @@ void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inSt
 
 // The way to copy a row is chosen once for the block: short rows (a cursor's) by fixed-size
 // pieces, long ones by memcpy.
-void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
     if (n > 16) {
         for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
             std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
@@ -329,6 +329,46 @@ void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource
     if (dst.screen) g.CountWritten(written);
     if (source.screen) g.CountRead(sourceRead);
 }
+
+}  // namespace
+
+bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& from, bool fromScreen,
+                       const Transfer& t) {
+    if (t.rop != SRCCOPY || t.width <= 0 || t.height <= 0 || t.sw <= 0 || t.sh <= 0 || &from == &out ||
+        out.Monochrome())
+        return false;
+    int step = 1, rowStep = 1;  // one to one, as a cursor's save and restore, needs no division
+    if (t.sw != t.width || t.sh != t.height) {
+        step = t.sw / t.width;
+        rowStep = t.sh / t.height;
+        if (step * t.width != t.sw || rowStep * t.height != t.sh) return false;
+    }
+    const int inWidth = from.Width(), outWidth = out.Width();
+    // Destination columns and rows from the transfer's corner whose source lies on its surface,
+    // then those that also lie on the destination's surface.
+    int firstColumn, endColumn, firstRow, endRow;
+    OnSource(t.sx, step, inWidth, t.width, firstColumn, endColumn);
+    OnSource(t.sy, rowStep, from.Height(), t.height, firstRow, endRow);
+    const int left = std::max(t.x + firstColumn, 0), right = std::min(t.x + endColumn, outWidth);
+    const int top = std::max(t.y + firstRow, 0), bottom = std::min(t.y + endRow, out.Height());
+    if (right <= left || bottom <= top) return true;
+    const int n = right - left, rows = bottom - top;
+    const int i0 = left - t.x, j0 = top - t.y;
+    uint32_t* row = out.Pixels().data() + static_cast<size_t>(top) * outWidth + left;
+    const uint32_t* in = from.Pixels().data() + static_cast<size_t>(t.sy + j0 * rowStep) * inWidth + t.sx +
+                         static_cast<ptrdiff_t>(i0) * step;
+    uint64_t written = static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
+    if (step == 1 && !t.transparent)
+        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows);
+    else
+        written = CopyBlock(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth) * rowStep, step,
+                            n, rows, t.transparent);
+    if (outScreen) g.CountWritten(written);
+    if (fromScreen) g.CountRead(static_cast<uint64_t>(n) * static_cast<uint64_t>(rows));
+    return true;
+}
+
+namespace {
 
 // Every other transfer: stretches by odd factors, mirrors, raster operations that combine,
 // monochrome destinations. Out of line, so the common copy above keeps a small frame.

@@ -49,6 +49,12 @@ struct TransferTarget {
     std::span<const RECT> clip;
 };
 
+// With the graphics lock held: a plain colour copy from all of one surface onto all of another
+// (no origin, no region), each pixel a whole number of source pixels on, as RunTransfer makes
+// it. False, having done nothing, for any other transfer.
+bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& from, bool fromScreen,
+                       const Transfer& t);
+
 // With the graphics lock held; counts what it reads and writes of the framebuffer.
 void RunTransfer(Graphics& g, const TransferTarget& dst, const TransferSource& src, const Transfer& t);
 inline void RunTransfer(Graphics& g, const DrawTarget& dst, const TransferSource& src, const Transfer& t) {
