@@ -227,11 +227,33 @@ COLORREF AtPixel(HDC handle, int x, int y, Use use) {
 
 // CLR_INVALID for a point outside what the context may touch (its surface, its window's
 // visible part, a painting context's update rectangle).
-COLORREF GetPixel(HDC dc, int x, int y) {
-    return AtPixel(dc, x, y, [](Graphics& g, Bitmap& surface, int px, int py, bool onScreen) {
-        if (onScreen) g.CountRead(1);
-        return ToColorRef(surface.At(px, py));
-    });
+// The probe of a screen or memory pixel is the common case (a cursor reads four per move),
+// so it runs straight; a window's context takes the general path.
+COLORREF GetPixel(HDC handle, int x, int y) {
+    Device& device = Device::Current();
+    const DeviceContext* dc = device.Handles().Borrow<DeviceContext>(handle.value);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return CLR_INVALID;
+    }
+    const bool screen = dc->IsScreen();
+    if (!screen && !dc->IsMemory())
+        return AtWindowPixel(device, handle, x, y, [](Graphics& g, Bitmap& surface, int px, int py, bool) {
+            g.CountRead(1);
+            return ToColorRef(surface.At(px, py));
+        });
+    const SIZE size = screen ? ScreenOf(device) : SIZE{};
+    Graphics& g = device.Graphics();
+    std::lock_guard lock(g.Mutex());
+    const Bitmap* surface = screen ? &g.Framebuffer(size.cx, size.cy) : dc->SelectedBitmap();
+    // One unsigned comparison a side also refuses a negative coordinate.
+    if (!surface || static_cast<unsigned>(x) >= static_cast<unsigned>(surface->Width()) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(surface->Height()))
+        return CLR_INVALID;
+    if (screen) g.CountRead(1);
+    // 0x00BBGGRR from any 0xAARRGGBB: the bytes reversed, the top one dropped.
+    static_assert((__builtin_bswap32(0xAA123456u) >> 8) == ToColorRef(0xAA123456u));
+    return __builtin_bswap32(surface->At(x, y)) >> 8;
 }
 
 // The colour the pixel took (black or white on a monochrome bitmap); CLR_INVALID outside.
