@@ -113,7 +113,7 @@ BOOL CopyWithWindows(Device& device, HDC dst, uint32_t src, bool bitmapAllowed, 
 
 // Between the whole screen's and memory contexts (and bitmaps): each draws on all of its
 // surface, so the copy needs neither window geometry nor a region.
-BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
+[[gnu::noinline]] BOOL CopyAny(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
     if (!KnownRop(t.rop)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -149,6 +149,46 @@ BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
         return TRUE;
     const RECT all{0, 0, surface->Width(), surface->Height()};
     TransferOnto(g, TransferTarget{surface, to->IsScreen(), POINT{}, {&all, 1}}, *to, source, t);
+    return TRUE;
+}
+
+// A copy that CopyWholeSurfaces does not take (a stretch by an odd factor), with the lock held.
+[[gnu::noinline]] void RunWhole(Graphics& g, Bitmap& surface, bool toScreen, const Bitmap& from, bool fromScreen,
+                                const Transfer& t) {
+    const RECT all{0, 0, surface.Width(), surface.Height()};
+    RunTransfer(g, TransferTarget{&surface, toScreen, POINT{}, {&all, 1}}, TransferSource{&from, fromScreen, {}},
+                t);
+}
+
+// The common copy, a plain one between the screen's or a memory context and a memory context
+// or bitmap, resolved once in one straight line; anything else, errors included, goes to CopyAny,
+// which looks the handles up again.
+BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
+    if (t.rop != SRCCOPY) return CopyAny(dst, src, bitmapAllowed, t);
+    Device& device = Device::Current();
+    const HandleTable& handles = device.Handles();
+    const DeviceContext* to = handles.Borrow<DeviceContext>(dst.value);
+    if (!to || !WholeSurface(*to)) return CopyAny(dst, src, bitmapAllowed, t);
+    const HandleTable::Borrowed found = handles.BorrowEntry(src);
+    const Bitmap* fromBitmap = nullptr;
+    const DeviceContext* fromDc = nullptr;
+    if (bitmapAllowed && found.kind == HandleKind::Bitmap)
+        fromBitmap = static_cast<const Bitmap*>(found.object);
+    else if (found.kind == HandleKind::DeviceContext)
+        fromDc = static_cast<const DeviceContext*>(found.object);
+    if (!fromBitmap && (!fromDc || !WholeSurface(*fromDc))) return CopyAny(dst, src, bitmapAllowed, t);
+    const bool toScreen = to->IsScreen(), fromScreen = fromDc && fromDc->IsScreen();
+    const SIZE screen = toScreen || fromScreen ? ScreenOf(device) : SIZE{};
+    Graphics& g = device.Graphics();
+    std::lock_guard lock(g.Mutex());
+    Bitmap* surface = toScreen ? &g.Framebuffer(screen.cx, screen.cy) : to->SelectedBitmap();
+    if (!surface) return FALSE;
+    const Bitmap* from = fromBitmap       ? fromBitmap
+                         : fromScreen     ? &g.Framebuffer(screen.cx, screen.cy)
+                                          : fromDc->SelectedBitmap();
+    if (!from) return FALSE;
+    if (!CopyWholeSurfaces(g, *surface, toScreen, *from, fromScreen, t))
+        RunWhole(g, *surface, toScreen, *from, fromScreen, t);
     return TRUE;
 }
 
