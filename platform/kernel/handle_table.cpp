@@ -13,6 +13,7 @@ HandleTable::HandleTable()
     : slots_(kFirstSize),
       shift_(32 - std::countr_zero(kFirstSize)),
       mask_(kFirstSize - 1),
+      limit_(kFirstSize / 4),
       pool_(std::make_shared<ObjectPool>()) {}
 
 HandleTable::~HandleTable() {
@@ -30,6 +31,7 @@ void HandleTable::Grow() {
     old.swap(slots_);
     shift_ -= 1;
     mask_ = slots_.size() - 1;
+    limit_ = slots_.size() / 4;
     for (Slot& slot : old) {
         if (!slot.value) continue;
         size_t at = Home(slot.value);
@@ -38,16 +40,17 @@ void HandleTable::Grow() {
     }
 }
 
-uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess) {
-    HandleKind kind = object ? object->Tag() : HandleKind::Other;
+uint32_t HandleTable::Place(std::shared_ptr<KernelObject>&& object, HandleKind kind, uint32_t ownerProcess) {
     std::lock_guard lock(mutex_);
-    if ((count_ + 1) * 4 > slots_.size()) Grow();
+    if (count_ >= limit_) [[unlikely]]
+        Grow();
     // After four billion handles the values come round: skip any still open. Without
     // tombstones a value is absent when its probe meets a free slot first, and that slot is its place.
     for (;;) {
         uint32_t value = next_;
         next_ += 4;
-        if (value == 0) continue;
+        if (value == 0) [[unlikely]]
+            continue;
         size_t at = Home(value);
         while (slots_[at].value && slots_[at].value != value) at = Next(at);
         if (slots_[at].value) continue;

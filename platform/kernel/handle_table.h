@@ -46,7 +46,16 @@ public:
     // Handle values are multiples of four, so the low bits stay free for flags
     // (a window handle with its lowest bit set means "with its owned windows"). Values are
     // handed out in order and never again, so a stale handle finds nothing.
-    uint32_t Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess = 0);
+    // A tagged class's tag is known here, so only other objects are asked for theirs.
+    template <class T>
+    uint32_t Insert(std::shared_ptr<T> object, uint32_t ownerProcess = 0) {
+        HandleKind kind = HandleKind::Other;
+        if constexpr (TaggedObject<T>)
+            kind = T::kHandleKind;
+        else if (object)
+            kind = object->Tag();
+        return Place(std::move(object), kind, ownerProcess);
+    }
 
     struct Found {
         std::shared_ptr<KernelObject> object;
@@ -155,6 +164,7 @@ private:
     }
     // Empties a slot and moves later entries of its run back, so no probe ever stops short.
     std::shared_ptr<KernelObject> Erase(size_t at);
+    uint32_t Place(std::shared_ptr<KernelObject>&& object, HandleKind kind, uint32_t ownerProcess);
     void Grow();
 
     mutable LightMutex mutex_;
@@ -162,6 +172,7 @@ private:
     unsigned shift_ = 0;  // 32 less the table's size in bits
     size_t mask_ = 0;     // the table's size less one
     size_t count_ = 0;
+    size_t limit_ = 0;    // the entries the table holds before it grows: a quarter of its slots
     uint32_t next_ = 0x1000;
     std::shared_ptr<ObjectPool> pool_;
 };

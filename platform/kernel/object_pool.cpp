@@ -44,7 +44,7 @@ void ObjectPool::Store::Give(void* block, std::size_t bytes) noexcept {
             block = nullptr;
         }
     }
-    ::operator delete(block);
+    if (block) ::operator delete(block);  // kept blocks, the common case, skip the heap entirely
     if (last) delete this;
 }
 
