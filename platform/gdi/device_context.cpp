@@ -25,15 +25,15 @@ namespace ce {
 // context the 1 x 1 monochrome bitmap, as on the device.
 HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit) {
     Device& device = Device::Current();
-    Graphics& g = device.Graphics();
     uint32_t pid = CurrentProcessId();
     auto& handles = device.Handles();
-    auto dc = handles.Make<DeviceContext>(target, window, pid);
-    if (limit) dc->LimitTo(*limit);
     // The graphics facility keeps these for its lifetime, longer than any drawing call.
-    const Graphics::FirstObjects& first = g.First();
-    dc->HoldFirst({first.brushHandle, first.penHandle, first.fontHandle, first.bitmapHandle, first.brush.get(),
-                   first.pen.get(), first.font.get(), first.bitmap.get()});
+    const Graphics::FirstObjects& first = device.Graphics().First();
+    auto dc = handles.Make<DeviceContext>(
+        target, window, pid,
+        DeviceContext::FirstObjects{first.brushHandle, first.penHandle, first.fontHandle, first.bitmapHandle,
+                                    first.brush.get(), first.pen.get(), first.font.get(), first.bitmap.get()});
+    if (limit) dc->LimitTo(*limit);
     return HDC(handles.Insert(std::move(dc), pid));
 }
 
@@ -156,30 +156,47 @@ BOOL DeleteDC(HDC dc) {
     return closed ? TRUE : FALSE;
 }
 
+namespace {
+
+// Puts an object of a drawing kind into its slot: a stock object as a plain pointer (the
+// graphics facility keeps it), any other shared, so it lives while the context holds it.
+template <class T>
+uint32_t Select(DeviceContext& context, uint32_t handle, HandleTable::Found& found) {
+    auto* object = static_cast<T*>(found.object.get());
+    if (object->IsStock()) return context.SelectStock(handle, object);
+    return context.SelectShared(handle, HandleTable::As<T>(std::move(found)));
+}
+
+}  // namespace
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    HandleTable& handles = Device::Current().Handles();
-    DeviceContext* context = BorrowContext(dc);
-    if (!context) return nullptr;
+    Device& device = Device::Current();
+    HandleTable& handles = device.Handles();
+    DeviceContext* context = handles.Borrow<DeviceContext>(dc.value);
+    if (!context) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
     HandleTable::Found found = handles.Find(object.value);
-    std::lock_guard lock(Gdi().Mutex());
+    std::lock_guard lock(device.Graphics().Mutex());
     switch (found.kind) {
         case HandleKind::Bitmap: {
-            auto bitmap = HandleTable::As<Bitmap>(std::move(found));
+            const auto& bitmap = static_cast<const Bitmap&>(*found.object);
             // A bitmap is drawn on through one memory context at a time; the stock 1 x 1 bitmap
             // that every memory context starts with is the exception.
-            bool elsewhere = bitmap->SelectedCount() > 0 && context->SelectedBitmap() != bitmap.get();
-            if (!context->IsMemory() || (elsewhere && !bitmap->IsStock())) {
+            bool elsewhere = bitmap.SelectedCount() > 0 && context->SelectedBitmap() != &bitmap;
+            if (!context->IsMemory() || (elsewhere && !bitmap.IsStock())) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return nullptr;
             }
-            return HGDIOBJ(context->SelectBitmap(object.value, std::move(bitmap)));
+            return HGDIOBJ(Select<Bitmap>(*context, object.value, found));
         }
         case HandleKind::Brush:
-            return HGDIOBJ(context->SelectBrush(object.value, HandleTable::As<Brush>(std::move(found))));
+            return HGDIOBJ(Select<Brush>(*context, object.value, found));
         case HandleKind::Pen:
-            return HGDIOBJ(context->SelectPen(object.value, HandleTable::As<Pen>(std::move(found))));
+            return HGDIOBJ(Select<Pen>(*context, object.value, found));
         case HandleKind::Font:
-            return HGDIOBJ(context->SelectFont(object.value, HandleTable::As<Font>(std::move(found))));
+            return HGDIOBJ(Select<Font>(*context, object.value, found));
         default:
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
