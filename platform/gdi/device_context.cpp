@@ -1,5 +1,7 @@
 #include "platform/gdi/device_context.h"
 
+#include <type_traits>
+
 #include "ce/gdi.h"
 #include "ce/user.h"
 #include "platform/gdi/color.h"
@@ -158,12 +160,25 @@ BOOL DeleteDC(HDC dc) {
 
 namespace {
 
-// Puts an object of a drawing kind into its slot: a stock object as a plain pointer (the
-// graphics facility keeps it), any other shared, so it lives while the context holds it.
 template <class T>
-uint32_t Select(DeviceContext& context, uint32_t handle, HandleTable::Found& found) {
+const T* FirstOfKind(const Graphics::FirstObjects& first) {
+    if constexpr (std::is_same_v<T, Bitmap>)
+        return first.bitmap.get();
+    else if constexpr (std::is_same_v<T, Brush>)
+        return first.brush.get();
+    else if constexpr (std::is_same_v<T, Pen>)
+        return first.pen.get();
+    else
+        return first.font.get();
+}
+
+// Puts an object of a drawing kind into its slot: a context's first object as a plain
+// pointer (the graphics facility keeps it, even when its handle is closed), any other
+// shared, so it lives while the context holds it whatever happens to its handle.
+template <class T>
+uint32_t Select(Graphics& g, DeviceContext& context, uint32_t handle, HandleTable::Found& found) {
     auto* object = static_cast<T*>(found.object.get());
-    if (object->IsStock()) return context.SelectStock(handle, object);
+    if (object == FirstOfKind<T>(g.First())) return context.SelectStock(handle, object);
     return context.SelectShared(handle, HandleTable::As<T>(std::move(found)));
 }
 
@@ -178,7 +193,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         return nullptr;
     }
     HandleTable::Found found = handles.Find(object.value);
-    std::lock_guard lock(device.Graphics().Mutex());
+    Graphics& g = device.Graphics();
+    std::lock_guard lock(g.Mutex());
     switch (found.kind) {
         case HandleKind::Bitmap: {
             const auto& bitmap = static_cast<const Bitmap&>(*found.object);
@@ -189,14 +205,14 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return nullptr;
             }
-            return HGDIOBJ(Select<Bitmap>(*context, object.value, found));
+            return HGDIOBJ(Select<Bitmap>(g, *context, object.value, found));
         }
         case HandleKind::Brush:
-            return HGDIOBJ(Select<Brush>(*context, object.value, found));
+            return HGDIOBJ(Select<Brush>(g, *context, object.value, found));
         case HandleKind::Pen:
-            return HGDIOBJ(Select<Pen>(*context, object.value, found));
+            return HGDIOBJ(Select<Pen>(g, *context, object.value, found));
         case HandleKind::Font:
-            return HGDIOBJ(Select<Font>(*context, object.value, found));
+            return HGDIOBJ(Select<Font>(g, *context, object.value, found));
         default:
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;

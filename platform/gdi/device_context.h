@@ -70,7 +70,7 @@ public:
     uint32_t SelectFont(uint32_t handle, std::shared_ptr<Font> font) {
         return Swap(font_, handle, std::move(font), true);
     }
-    // A stock object in place of the current one, held like the first objects.
+    // One of the first objects back in place of the current one, held as they are.
     template <class T>
     uint32_t SelectStock(uint32_t handle, T* object) {
         return Swap(SlotOf<T>(), handle, Unowned(object), false);
