@@ -26,7 +26,10 @@ namespace ce {
 // A new context holds the white brush, the black pen and the system font, and a memory
 // context the 1 x 1 monochrome bitmap, as on the device.
 HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit) {
-    Device& device = Device::Current();
+    return NewDeviceContext(Device::Current(), target, window, limit);
+}
+
+HDC NewDeviceContext(Device& device, DeviceContext::Target target, uint32_t window, const RECT* limit) {
     uint32_t pid = CurrentProcessId();
     auto& handles = device.Handles();
     // The graphics facility keeps these for its lifetime, longer than any drawing call.
@@ -44,14 +47,16 @@ HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* 
 namespace {
 
 // A context the fault plan refuses: out of memory, as the device says when it has none left.
-bool RefusedContext() {
-    if (!Device::Current().Faults().Hit(fault::kDcCreate)) return false;
+bool RefusedContext(Device& device) {
+    if (!device.Faults().Hit(fault::kDcCreate)) [[likely]]
+        return false;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return true;
 }
 
 HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
-    if (RefusedContext()) return nullptr;
+    Device& device = Device::Current();
+    if (RefusedContext(device)) return nullptr;
     if (hwnd) {
         auto& ws = Gwes();
         auto lock = ws.Lock();
@@ -60,14 +65,7 @@ HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
             return nullptr;
         }
     }
-    return NewDeviceContext(hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
-}
-
-// The context behind a handle, for the length of the call; null with ERROR_INVALID_HANDLE.
-DeviceContext* BorrowContext(HDC dc) {
-    DeviceContext* context = Device::Current().Handles().Borrow<DeviceContext>(dc.value);
-    if (!context) SetLastError(ERROR_INVALID_HANDLE);
-    return context;
+    return NewDeviceContext(device, hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
 }
 
 // The drawing state of a context, changed under the graphics lock.
@@ -145,9 +143,13 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (dc && !BorrowContext(dc)) return nullptr;
-    if (RefusedContext()) return nullptr;
-    return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
+    Device& device = Device::Current();
+    if (dc && !device.Handles().Borrow<DeviceContext>(dc.value)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (RefusedContext(device)) return nullptr;
+    return NewDeviceContext(device, DeviceContext::Target::Memory, 0, nullptr);
 }
 
 BOOL DeleteDC(HDC dc) {

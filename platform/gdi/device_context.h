@@ -15,6 +15,8 @@
 
 namespace ce {
 
+class Device;
+
 class DeviceContext final : public KernelObject {
 public:
     enum class Target { Screen, Client, Window, Memory };
@@ -148,5 +150,6 @@ private:
 // Makes a context with the device's first objects selected and puts it in the handle table
 // for the calling process; `limit` (client coordinates) confines a painting context.
 HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit);
+HDC NewDeviceContext(Device& device, DeviceContext::Target target, uint32_t window, const RECT* limit);
 
 }  // namespace ce

@@ -10,10 +10,15 @@ std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
     {
         std::lock_guard lock(mutex_);
         ++out_;
-        for (auto& kept : kept_) {
-            if (!kept.empty() && kept.size() == count) {
-                pixels.swap(kept);
-                break;
+        // The buffer given back last first: a bitmap made and deleted per frame finds it at once.
+        if (kept_[last_].size() == count && count) {
+            pixels.swap(kept_[last_]);
+        } else {
+            for (auto& kept : kept_) {
+                if (!kept.empty() && kept.size() == count) {
+                    pixels.swap(kept);
+                    break;
+                }
             }
         }
     }
@@ -36,18 +41,19 @@ void PixelRecycler::Shelf::Give(std::vector<uint32_t> pixels) noexcept {
         --out_;
         last = abandoned_ && out_ == 0;
         if (!last && !pixels.empty() && pixels.size() <= kLargestKept) {
-            bool placed = false;
-            for (auto& kept : kept_) {
-                if (kept.empty()) {
-                    kept.swap(pixels);
-                    placed = true;
-                    break;
-                }
+            size_t at = kKept;
+            if (kept_[last_].empty()) {
+                at = last_;
+            } else {
+                for (size_t i = 0; i < kKept && at == kKept; ++i)
+                    if (kept_[i].empty()) at = i;
             }
-            if (!placed) {
-                kept_[evict_].swap(pixels);
+            if (at == kKept) {
+                at = evict_;
                 evict_ = (evict_ + 1) % kKept;
             }
+            kept_[at].swap(pixels);
+            last_ = at;
         }
     }
     if (last) delete this;

@@ -31,6 +31,7 @@ public:
         LightMutex mutex_;
         std::array<std::vector<uint32_t>, kKept> kept_;
         size_t evict_ = 0;  // the slot a new buffer replaces when all are taken
+        size_t last_ = 0;   // the slot given back last
         size_t out_ = 0;    // buffers taken and not yet given back
         bool abandoned_ = false;
     };
