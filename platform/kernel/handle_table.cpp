@@ -9,11 +9,12 @@ namespace {
 constexpr size_t kFirstSize = 1024;
 }
 
-HandleTable::HandleTable()
+HandleTable::HandleTable(uint32_t firstValue)
     : slots_(kFirstSize),
       shift_(32 - std::countr_zero(kFirstSize)),
       mask_(kFirstSize - 1),
       limit_(kFirstSize / 4),
+      next_(firstValue),
       pool_(std::make_shared<ObjectPool>()) {}
 
 HandleTable::~HandleTable() {
@@ -58,7 +59,7 @@ uint32_t HandleTable::Place(std::shared_ptr<KernelObject>&& object, HandleKind k
         slot.value = value;
         slot.owner = ownerProcess;
         slot.kind = kind;
-        slot.object = std::move(object);
+        slot.object.swap(object);  // a free slot's object is always empty
         ++count_;
         return value;
     }
@@ -86,7 +87,7 @@ bool HandleTable::Close(uint32_t value) {
     std::shared_ptr<KernelObject> released;  // destroyed outside the lock
     std::lock_guard lock(mutex_);
     size_t at = Locate(value);
-    if (at == slots_.size()) return false;
+    if (at == kNone) return false;
     released = Erase(at);
     return true;
 }

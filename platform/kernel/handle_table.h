@@ -38,7 +38,9 @@ concept TaggedObject = requires {
 
 class HandleTable {
 public:
-    HandleTable();
+    HandleTable() : HandleTable(0x1000) {}
+    // Values start at `firstValue` (a multiple of four), so a test can watch them come round.
+    explicit HandleTable(uint32_t firstValue);
     ~HandleTable();
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
@@ -66,7 +68,7 @@ public:
     [[gnu::always_inline]] Found Find(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size()) return {};
+        if (at == kNone) return {};
         return Found{slots_[at].object, slots_[at].kind};
     }
     std::shared_ptr<KernelObject> Lookup(uint32_t value) const { return Find(value).object; }
@@ -76,7 +78,7 @@ public:
         if constexpr (TaggedObject<T>) {
             std::lock_guard lock(mutex_);
             size_t at = Locate(value);
-            if (at == slots_.size() || slots_[at].kind != T::kHandleKind) return nullptr;
+            if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
             return std::static_pointer_cast<T>(slots_[at].object);
         } else {
             return As<T>(Find(value));
@@ -94,7 +96,7 @@ public:
     [[gnu::always_inline]] Borrowed BorrowEntry(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size()) return {};
+        if (at == kNone) return {};
         return Borrowed{slots_[at].object.get(), slots_[at].kind};
     }
     // A tagged kind, checked in the same look; null for a handle of any other kind.
@@ -102,7 +104,7 @@ public:
     [[gnu::always_inline]] T* Borrow(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size() || slots_[at].kind != T::kHandleKind) return nullptr;
+        if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
         return static_cast<T*>(slots_[at].object.get());
     }
     template <class T>
@@ -129,7 +131,7 @@ public:
         std::shared_ptr<KernelObject> released;  // destroyed outside the lock
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size() || !slots_[at].object) return false;
+        if (at == kNone || !slots_[at].object) return false;
         if (!accept(*slots_[at].object, slots_[at].kind)) return false;
         released = Erase(at);
         return true;
@@ -153,13 +155,14 @@ private:
     };
     size_t Home(uint32_t value) const { return ((value >> 2) * 0x9E3779B1u) >> shift_; }
     size_t Next(size_t at) const { return (at + 1) & mask_; }
-    // The slot holding `value`, or the size of the table when none does.
+    static constexpr size_t kNone = SIZE_MAX;
+    // The slot holding `value`, or kNone when none does.
     size_t Locate(uint32_t value) const {
-        if (value == 0) return slots_.size();
+        if (value == 0) return kNone;
         for (size_t at = Home(value);; at = Next(at)) {
             const Slot& slot = slots_[at];
             if (slot.value == value) return at;
-            if (slot.value == 0) return slots_.size();
+            if (slot.value == 0) return kNone;
         }
     }
     // Empties a slot and moves later entries of its run back, so no probe ever stops short.
