@@ -133,7 +133,7 @@ public:
         size_t at = Locate(value);
         if (at == kNone || !slots_[at].object) return false;
         if (!accept(*slots_[at].object, slots_[at].kind)) return false;
-        released = Erase(at);
+        Erase(at, released);
         return true;
     }
     // Closes every handle a process still holds when it exits.
@@ -165,9 +165,41 @@ private:
             if (slot.value == 0) return kNone;
         }
     }
-    // Empties a slot and moves later entries of its run back, so no probe ever stops short.
-    std::shared_ptr<KernelObject> Erase(size_t at);
-    uint32_t Place(std::shared_ptr<KernelObject>&& object, HandleKind kind, uint32_t ownerProcess);
+    // Empties a slot, its object going to `released` (empty before), and moves later entries of
+    // its run back, so no probe ever stops short; the last slot of a run needs no shift.
+    void Erase(size_t at, std::shared_ptr<KernelObject>& released) {
+        released.swap(slots_[at].object);
+        slots_[at].value = 0;  // the rest of a free slot is never read
+        --count_;
+        if (slots_[Next(at)].value) [[unlikely]]
+            ShiftBack(at);
+    }
+    void ShiftBack(size_t gap);
+    // Inline, as every object made on a drawing call lands here.
+    uint32_t Place(std::shared_ptr<KernelObject>&& object, HandleKind kind, uint32_t ownerProcess) {
+        std::lock_guard lock(mutex_);
+        if (count_ >= limit_) [[unlikely]]
+            Grow();
+        // After four billion handles the values come round: skip any still open. Without
+        // tombstones a value is absent when its probe meets a free slot first, and that slot is its place.
+        for (;;) {
+            uint32_t value = next_;
+            next_ += 4;
+            if (value == 0) [[unlikely]]
+                continue;
+            size_t at = Home(value);
+            while (slots_[at].value && slots_[at].value != value) at = Next(at);
+            if (slots_[at].value) [[unlikely]]
+                continue;
+            Slot& slot = slots_[at];
+            slot.value = value;
+            slot.owner = ownerProcess;
+            slot.kind = kind;
+            slot.object.swap(object);  // a free slot's object is always empty
+            ++count_;
+            return value;
+        }
+    }
     void Grow();
 
     mutable LightMutex mutex_;
