@@ -1,7 +1,5 @@
 #include "platform/gdi/device_context.h"
 
-#include <type_traits>
-
 #include "ce/gdi.h"
 #include "ce/user.h"
 #include "platform/gdi/color.h"
@@ -162,44 +160,40 @@ BOOL DeleteDC(HDC dc) {
 
 namespace {
 
-template <class T>
-const T* FirstOfKind(const Graphics::FirstObjects& first) {
-    if constexpr (std::is_same_v<T, Bitmap>)
-        return first.bitmap.get();
-    else if constexpr (std::is_same_v<T, Brush>)
-        return first.brush.get();
-    else if constexpr (std::is_same_v<T, Pen>)
-        return first.pen.get();
-    else
-        return first.font.get();
+// A context's first objects are held as plain pointers (the graphics facility keeps them,
+// even when their handles are closed); any other object is shared, so it lives while a
+// context holds it whatever happens to its handle.
+bool IsFirstObject(const Graphics::FirstObjects& first, const KernelObject& object) {
+    return &object == first.bitmap.get() || &object == first.brush.get() || &object == first.pen.get() ||
+           &object == first.font.get();
 }
 
-// Puts an object of a drawing kind into its slot: a context's first object as a plain
-// pointer (the graphics facility keeps it, even when its handle is closed), any other
-// shared, so it lives while the context holds it whatever happens to its handle.
 template <class T>
-uint32_t Select(Graphics& g, DeviceContext& context, uint32_t handle, HandleTable::Found& found) {
-    auto* object = static_cast<T*>(found.object.get());
-    if (object == FirstOfKind<T>(g.First())) return context.SelectStock(handle, object);
-    return context.SelectShared(handle, HandleTable::As<T>(std::move(found)));
+uint32_t Select(DeviceContext& context, uint32_t handle, const HandleTable::Borrowed& entry,
+                std::shared_ptr<KernelObject>& kept) {
+    if (!kept) return context.SelectStock(handle, static_cast<T*>(entry.object));
+    return context.SelectShared(handle, std::static_pointer_cast<T>(std::move(kept)));
 }
 
 }  // namespace
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     Device& device = Device::Current();
-    HandleTable& handles = device.Handles();
-    DeviceContext* context = handles.Borrow<DeviceContext>(dc.value);
+    Graphics& g = device.Graphics();
+    const Graphics::FirstObjects& first = g.First();
+    HandleTable::Borrowed entry;
+    std::shared_ptr<KernelObject> kept;
+    DeviceContext* context = device.Handles().BorrowWith<DeviceContext>(
+        dc.value, object.value, entry, kept,
+        [&](const KernelObject& found, HandleKind kind) { return IsGdiKind(kind) && !IsFirstObject(first, found); });
     if (!context) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    HandleTable::Found found = handles.Find(object.value);
-    Graphics& g = device.Graphics();
     std::lock_guard lock(g.Mutex());
-    switch (found.kind) {
+    switch (entry.kind) {
         case HandleKind::Bitmap: {
-            const auto& bitmap = static_cast<const Bitmap&>(*found.object);
+            const auto& bitmap = static_cast<const Bitmap&>(*entry.object);
             // A bitmap is drawn on through one memory context at a time; the stock 1 x 1 bitmap
             // that every memory context starts with is the exception.
             bool elsewhere = bitmap.SelectedCount() > 0 && context->SelectedBitmap() != &bitmap;
@@ -207,14 +201,14 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return nullptr;
             }
-            return HGDIOBJ(Select<Bitmap>(g, *context, object.value, found));
+            return HGDIOBJ(Select<Bitmap>(*context, object.value, entry, kept));
         }
         case HandleKind::Brush:
-            return HGDIOBJ(Select<Brush>(g, *context, object.value, found));
+            return HGDIOBJ(Select<Brush>(*context, object.value, entry, kept));
         case HandleKind::Pen:
-            return HGDIOBJ(Select<Pen>(g, *context, object.value, found));
+            return HGDIOBJ(Select<Pen>(*context, object.value, entry, kept));
         case HandleKind::Font:
-            return HGDIOBJ(Select<Font>(g, *context, object.value, found));
+            return HGDIOBJ(Select<Font>(*context, object.value, entry, kept));
         default:
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;

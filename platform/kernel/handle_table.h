@@ -107,6 +107,24 @@ public:
         if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
         return static_cast<T*>(slots_[at].object.get());
     }
+    // Two entries in one look, as SelectObject wants them: `lent`'s object of a tagged kind
+    // (null when it is not one) and `other`'s entry, whose object is also shared into `kept`
+    // when `keep(object, kind)` says the caller holds it past the call. `keep` runs under the
+    // table's lock and must not call back into it.
+    template <TaggedObject T, class Keep>
+    T* BorrowWith(uint32_t lent, uint32_t other, Borrowed& entry, std::shared_ptr<KernelObject>& kept,
+                  Keep keep) const {
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(lent);
+        if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
+        size_t second = Locate(other);
+        if (second != kNone) {
+            const Slot& slot = slots_[second];
+            entry = Borrowed{slot.object.get(), slot.kind};
+            if (entry && keep(*entry.object, entry.kind)) kept = slot.object;
+        }
+        return static_cast<T*>(slots_[at].object.get());
+    }
     template <class T>
     static std::shared_ptr<T> As(Found found) {
         if constexpr (TaggedObject<T>) {
