@@ -30,23 +30,21 @@ Kernel::Kernel(Device& device) : device_(device), loader_(device) {
 Kernel::~Kernel() {
     for (auto& t : threads_)
         if (t->host.joinable()) t->host.join();
-    for (auto& [block, owner] : localBlocks_) std::free(block);
+    for (void* block : localBlocks_.All()) std::free(block);
 }
 
 void* Kernel::AllocateLocal(uint32_t process, size_t bytes, bool zero) {
     void* block = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
     if (!block) return nullptr;
     auto lock = device_.Sched().Lock();
-    localBlocks_[block] = process;
+    localBlocks_.Add(block, process);
     return block;
 }
 
 bool Kernel::FreeLocal(void* block) {
     {
         auto lock = device_.Sched().Lock();
-        auto it = localBlocks_.find(block);
-        if (it == localBlocks_.end()) return false;
-        localBlocks_.erase(it);
+        if (!localBlocks_.Remove(block)) return false;
     }
     std::free(block);
     return true;
@@ -56,14 +54,7 @@ void Kernel::FreeLocalsOf(uint32_t process) {
     std::vector<void*> blocks;
     {
         auto lock = device_.Sched().Lock();
-        for (auto it = localBlocks_.begin(); it != localBlocks_.end();) {
-            if (it->second == process) {
-                blocks.push_back(it->first);
-                it = localBlocks_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        blocks = localBlocks_.RemoveOwnedBy(process);
     }
     for (void* b : blocks) std::free(b);
 }

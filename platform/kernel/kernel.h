@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kernel/loader.h"
+#include "platform/kernel/local_blocks.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/thread.h"
@@ -83,7 +84,7 @@ private:
     uint32_t nextProcessId_ = 0x4D0002;
     uint32_t nextThreadId_ = 0x8E0006;
     std::vector<std::shared_ptr<Thread>> attached_;
-    std::map<void*, uint32_t> localBlocks_;  // guarded by the kernel lock
+    LocalBlocks localBlocks_;  // guarded by the kernel lock
     void FreeLocalsOf(uint32_t process);
 };
 

@@ -175,10 +175,9 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
     // Stamped under the lock, so the stored order is the order of the stamps.
     const uint64_t t = clock_.NowMs();
     if (keep_) {
-        const size_t first = fields_.size();
-        events_.push_back(Stored{t, row, first, fields.size()});
-        fields_.resize(first + fields.size());  // one call for all, then plain stores
-        for (size_t i = 0; i < fields.size(); ++i) fields_[first + i] = Keep(rowOf(i), fields[i]);
+        StoredField* run = fields_.AppendRun(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) run[i] = Keep(rowOf(i), fields[i]);
+        events_.push_back(Stored{t, row, run, fields.size()});
     }
     if (listener_) {
         told_.t = t;
@@ -213,7 +212,7 @@ TraceField Trace::Unpack(const StoredField& f) const {
 TraceEvent Trace::Unpack(const Stored& s) const {
     TraceEvent e{s.t, std::string(s.row->name), {}};
     e.fields.reserve(s.count);
-    for (size_t i = s.first; i < s.first + s.count; ++i) e.fields.push_back(Unpack(fields_[i]));
+    for (size_t i = 0; i < s.count; ++i) e.fields.push_back(Unpack(s.fields[i]));
     return e;
 }
 
@@ -353,7 +352,7 @@ std::vector<TraceEvent> Trace::Events() const {
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;
     out.reserve(events_.size());
-    for (const auto& s : events_) out.push_back(Unpack(s));
+    events_.ForEach([&](const Stored& s) { out.push_back(Unpack(s)); });
     return out;
 }
 
@@ -363,15 +362,16 @@ std::vector<TraceEvent> Trace::EventsNamed(std::string_view event) const {
                                     "' (known: " + TraceEventNames() + ")");
     std::lock_guard lock(mutex_);
     std::vector<TraceEvent> out;
-    for (const auto& s : events_)
+    events_.ForEach([&](const Stored& s) {
         if (s.row->name == event) out.push_back(Unpack(s));
+    });
     return out;
 }
 
 std::string Trace::ToJsonLines() const {
     std::lock_guard lock(mutex_);
     std::string out;
-    for (const auto& s : events_) out += Unpack(s).ToJson() + "\n";
+    events_.ForEach([&](const Stored& s) { out += Unpack(s).ToJson() + "\n"; });
     return out;
 }
 

@@ -16,6 +16,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/kernel/light_mutex.h"
+#include "platform/probe/chunked_list.h"
+
 namespace ce {
 
 class DeviceClock;
@@ -94,16 +97,9 @@ public:
 
 private:
     const DeviceClock& clock_;
-    mutable std::mutex mutex_;
-    // Stored flat: an event names its run of fields in one shared list, so recording one
-    // allocates nothing once the lists have grown.
-    // Names are the schema's own, so a stored event or field points at its row.
-    struct Stored {
-        uint64_t t;
-        const TraceEventRow* row;
-        size_t first;
-        size_t count;
-    };
+    mutable LightMutex mutex_;
+    // Stored flat: an event points at its run of fields in one shared list of chunks, so
+    // recording one neither allocates (but for a new chunk now and then) nor moves the others.
     // The row's type tells what `number` holds: a number, a flag (1 or 0), or where the text
     // starts in the shared text, `size` long.
     struct StoredField {
@@ -111,14 +107,22 @@ private:
         int64_t number;
         size_t size;
     };
+    // Names are the schema's own, so a stored event or field points at its row.
+    struct Stored {
+        uint64_t t;
+        const TraceEventRow* row;
+        const StoredField* fields;
+        size_t count;
+    };
     template <class Field>
     StoredField Keep(const TraceFieldRow* row, const Field& f);
     TraceField Unpack(const StoredField& f) const;
     template <class Field>
     void Append(std::string_view event, std::span<const Field> fields);
     TraceEvent Unpack(const Stored& s) const;
-    std::vector<Stored> events_;
-    std::vector<StoredField> fields_;
+    static constexpr size_t kChunk = 1024;
+    ChunkedList<Stored, kChunk> events_;
+    ChunkedList<StoredField, kChunk> fields_;
     std::string texts_;
     std::function<void(const TraceEvent&)> listener_;
     TraceEvent told_;  // what the listener is given, reused so telling it allocates little

@@ -126,10 +126,12 @@ public:
         ThrowSqlite(sqlite3_db_handle(stmt_), file_, "statement failed");
     }
     int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
-    std::u16string Text(int col) {
+    std::u16string Text(int col) { return std::u16string(TextView(col)); }
+    // Valid until the statement steps again or is reset.
+    std::u16string_view TextView(int col) {
         auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, col));
         int bytes = sqlite3_column_bytes16(stmt_, col);
-        return p ? std::u16string(p, static_cast<size_t>(bytes) / 2) : std::u16string();
+        return p ? std::u16string_view(p, static_cast<size_t>(bytes) / 2) : std::u16string_view();
     }
     std::vector<uint8_t> Blob(int col) {
         auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, col));
@@ -589,7 +591,8 @@ sqlite3_stmt* Hive::EnumStatement(EnumCursor& c, KeyId key, uint32_t index, cons
     return stmt;
 }
 
-long Hive::EnumKey(KeyId key, uint32_t index, std::u16string* name, std::u16string* keyClass) {
+long Hive::EnumKey(KeyId key, uint32_t index, long (*use)(std::u16string_view, std::u16string_view, void*),
+                   void* context) {
     std::lock_guard lock(mutex_);
     EnumCursor& c = keyCursor_;
     Query q(
@@ -603,9 +606,7 @@ long Hive::EnumKey(KeyId key, uint32_t index, std::u16string* name, std::u16stri
         return ExistsLocked(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
     }
     c = EnumCursor{key, index, q.Int(0), generation_};
-    if (name) *name = q.Text(1);
-    if (keyClass) *keyClass = q.Text(2);
-    return ERROR_SUCCESS;
+    return use(q.TextView(1), q.TextView(2), context);
 }
 
 long Hive::EnumValue(KeyId key, uint32_t index, RegValue* out) {

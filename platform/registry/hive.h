@@ -96,7 +96,10 @@ public:
     long SetValue(KeyId key, std::u16string_view name, uint32_t type, std::span<const uint8_t> data);
     long DeleteValue(KeyId key, std::u16string_view name);
     // Enumeration in creation order; ERROR_NO_MORE_ITEMS past the end.
-    long EnumKey(KeyId key, uint32_t index, std::u16string* name, std::u16string* keyClass);
+    // The subkey's name and class go to `use(name, keyClass, context)` under the hive's lock,
+    // without a copy; what `use` answers is the call's answer.
+    long EnumKey(KeyId key, uint32_t index, long (*use)(std::u16string_view, std::u16string_view, void*),
+                 void* context);
     long EnumValue(KeyId key, uint32_t index, RegValue* out);
     long QueryInfo(KeyId key, RegKeyInfo* out);
 

@@ -57,7 +57,7 @@ LONG Guarded(F&& body) {
 }
 
 // Copies a name with its terminator when `capacity` characters hold both.
-LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD capacity) {
+LONG CopyName(std::u16string_view name, LPWSTR out, LPDWORD capacity) {
     if (name.size() + 1 > *capacity) return ERROR_MORE_DATA;
     std::memcpy(out, name.data(), name.size() * sizeof(WCHAR));
     out[name.size()] = u'\0';
@@ -184,16 +184,27 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD 
     Hive::KeyId id = ce::KeyOf(key);
     if (!id) return ERROR_INVALID_HANDLE;
     if (!name || !cchName || reserved || (keyClass && !cchClass)) return ERROR_INVALID_PARAMETER;
+    struct Out {
+        LPWSTR name, keyClass;
+        LPDWORD cchName, cchClass;
+    } out{name, keyClass, cchName, cchClass};
     return ce::Guarded([&]() -> LONG {
-        std::u16string subkey, cls;
-        if (LONG rc = ce::TheHive().EnumKey(id, index, &subkey, &cls); rc != ERROR_SUCCESS) return rc;
-        if (subkey.size() + 1 > *cchName) return ERROR_MORE_DATA;
-        if (keyClass && cls.size() + 1 > *cchClass) return ERROR_MORE_DATA;
-        ce::CopyName(subkey, name, cchName);
-        if (keyClass)
-            ce::CopyName(cls, keyClass, cchClass);
-        else if (cchClass)
-            *cchClass = static_cast<DWORD>(cls.size());
+        // The names are copied straight from the hive into the caller's buffers.
+        LONG rc = ce::TheHive().EnumKey(
+            id, index,
+            [](std::u16string_view subkey, std::u16string_view cls, void* context) -> long {
+                const Out& o = *static_cast<const Out*>(context);
+                if (subkey.size() + 1 > *o.cchName) return ERROR_MORE_DATA;
+                if (o.keyClass && cls.size() + 1 > *o.cchClass) return ERROR_MORE_DATA;
+                ce::CopyName(subkey, o.name, o.cchName);
+                if (o.keyClass)
+                    ce::CopyName(cls, o.keyClass, o.cchClass);
+                else if (o.cchClass)
+                    *o.cchClass = static_cast<DWORD>(cls.size());
+                return ERROR_SUCCESS;
+            },
+            &out);
+        if (rc != ERROR_SUCCESS) return rc;
         // The device keeps no write times.
         if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
         return ERROR_SUCCESS;

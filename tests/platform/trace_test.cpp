@@ -115,4 +115,32 @@ TEST(TraceKeeping, EveryFormOfAFieldIsKeptAndHandedOnAsGiven) {
     EXPECT_EQ(kept[0].Number("modal"), 1);
 }
 
+// A long trace keeps every event and every field as recorded, however its storage grows, and
+// again after a clear: events of four fields and of one fill it unevenly.
+TEST(TraceKeeping, ALongTraceKeepsEveryEventAsRecorded) {
+    ce::DeviceClock clock(ce::ClockMode::Virtual);
+    ce::Trace trace(clock);
+    std::string told;
+    trace.SetListener([&](const ce::TraceEvent& e) { told += e.ToJson() + "\n"; });
+    for (int round = 0; round < 2; ++round) {
+        told.clear();
+        trace.Clear();
+        int lastMove = 0;
+        for (int i = 0; i < 2500 + round * 700; ++i) {
+            if (i % 3 == 0) {
+                trace.Record("beep", {{"type", i}});
+            } else {
+                trace.Record("mouse_event", {{"flags", 1}, {"dx", i}, {"dy", -i}, {"data", round}});
+                lastMove = i;
+            }
+        }
+        EXPECT_EQ(trace.Count(), static_cast<size_t>(2500 + round * 700));
+        EXPECT_EQ(trace.ToJsonLines(), told) << "round " << round;
+        const auto kept = trace.EventsNamed("mouse_event");
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back().Number("dx"), lastMove);
+        EXPECT_EQ(kept.back().Number("dy"), -lastMove);
+    }
+}
+
 }  // namespace
