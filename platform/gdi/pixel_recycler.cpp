@@ -26,7 +26,8 @@ std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
         try {
             return std::vector<uint32_t>(count, 0);
         } catch (...) {
-            Give({});  // the buffer never went out
+            std::vector<uint32_t> none;
+            Give(none);  // the buffer never went out
             throw;
         }
     }
@@ -34,10 +35,10 @@ std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
     return pixels;
 }
 
-void PixelRecycler::Shelf::Give(std::vector<uint32_t> pixels) noexcept {
+void PixelRecycler::Shelf::Give(std::vector<uint32_t>& pixels) noexcept {
     bool last = false;
     {
-        std::lock_guard lock(mutex_);  // what it replaces goes with `pixels`, after the lock
+        std::lock_guard lock(mutex_);
         --out_;
         last = abandoned_ && out_ == 0;
         if (!last && !pixels.empty() && pixels.size() <= kLargestKept) {

@@ -22,7 +22,10 @@ public:
     public:
         // `count` pixels, all 0; every Take is answered by one Give.
         std::vector<uint32_t> Take(size_t count);
-        void Give(std::vector<uint32_t> pixels) noexcept;
+        // Keeps `pixels` for a later Take; what it displaces (nothing, an older buffer, or
+        // `pixels` itself when it is not kept) comes back in `pixels`, freed by the caller
+        // outside the shelf's lock.
+        void Give(std::vector<uint32_t>& pixels) noexcept;
         // The recycler is going: the shelf goes once the last buffer is back.
         void Abandon() noexcept;
 
