@@ -29,7 +29,7 @@ public:
           pixels_(recycler->Kept()->Take(static_cast<size_t>(width) * static_cast<size_t>(height))),
           shelf_(recycler->Kept()) {}
     ~Bitmap() override {
-        if (shelf_) shelf_->Give(std::move(pixels_));
+        if (shelf_) shelf_->Give(pixels_);  // pixels_ then frees whatever the shelf hands back
     }
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;

@@ -20,21 +20,21 @@ constexpr int kScreenBits = 16;
 // Larger than any screen of the device by far: a request beyond it cannot be met.
 constexpr int kLargestSide = 4096;
 
-bool FaultOrBadSize(int width, int height) {
+bool FaultOrBadSize(Device& device, int width, int height) {
     if (width <= 0 || height <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return true;
     }
     if (width > kLargestSide || height > kLargestSide ||
-        Device::Current().Faults().Hit(fault::kBitmapCreate)) {
+        device.Faults().Hit(fault::kBitmapCreate)) [[unlikely]] {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return true;
     }
     return false;
 }
 
-HBITMAP Publish(std::shared_ptr<Bitmap> bitmap) {
-    return HBITMAP(Device::Current().Handles().Insert(std::move(bitmap), CurrentProcessId()));
+HBITMAP Publish(Device& device, std::shared_ptr<Bitmap> bitmap) {
+    return HBITMAP(device.Handles().Insert(std::move(bitmap), CurrentProcessId()));
 }
 
 }  // namespace
@@ -52,25 +52,25 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return Publish(std::move(bitmap));
+    return Publish(Device::Current(), std::move(bitmap));
 }
 
 // Width or height of 0 or less is refused (ERROR_INVALID_PARAMETER); so is a size no memory
 // could hold, or any size while the fault "gdi.bitmap" is armed (ERROR_NOT_ENOUGH_MEMORY).
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-    const DeviceContext* context = Device::Current().Handles().Borrow<DeviceContext>(dc.value);
+    Device& device = Device::Current();
+    const DeviceContext* context = device.Handles().Borrow<DeviceContext>(dc.value);
     if (!context) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     int bits = kScreenBits;
     if (context->IsMemory()) {
-        std::lock_guard lock(Gdi().Mutex());
+        std::lock_guard lock(device.Graphics().Mutex());
         if (const Bitmap* selected = context->SelectedBitmap()) bits = selected->BitsPerPixel();
     }
-    if (FaultOrBadSize(width, height)) return nullptr;
-    Graphics& g = Gdi();
-    return Publish(Device::Current().Handles().Make<Bitmap>(width, height, bits, g.Recycler()));
+    if (FaultOrBadSize(device, width, height)) return nullptr;
+    return Publish(device, device.Handles().Make<Bitmap>(width, height, bits, device.Graphics().Recycler()));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
@@ -79,9 +79,10 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (FaultOrBadSize(width, height)) return nullptr;
-    auto bitmap = Device::Current().Handles().Make<Bitmap>(width, height, static_cast<int>(bitsPerPixel),
-                                                           Gdi().Recycler());
+    Device& device = Device::Current();
+    if (FaultOrBadSize(device, width, height)) return nullptr;
+    auto bitmap = device.Handles().Make<Bitmap>(width, height, static_cast<int>(bitsPerPixel),
+                                                device.Graphics().Recycler());
     if (bits) {
         const auto* data = static_cast<const uint8_t*>(bits);
         size_t stride = ((static_cast<size_t>(width) * bitsPerPixel + 15) / 16) * 2;
@@ -103,5 +104,5 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
             }
         }
     }
-    return Publish(std::move(bitmap));
+    return Publish(device, std::move(bitmap));
 }

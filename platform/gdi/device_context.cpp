@@ -24,16 +24,19 @@ namespace ce {
 // A new context holds the white brush, the black pen and the system font, and a memory
 // context the 1 x 1 monochrome bitmap, as on the device.
 HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit) {
-    Device& device = Device::Current();
-    Graphics& g = device.Graphics();
+    return NewDeviceContext(Device::Current(), target, window, limit);
+}
+
+HDC NewDeviceContext(Device& device, DeviceContext::Target target, uint32_t window, const RECT* limit) {
     uint32_t pid = CurrentProcessId();
     auto& handles = device.Handles();
-    auto dc = handles.Make<DeviceContext>(target, window, pid);
-    if (limit) dc->LimitTo(*limit);
     // The graphics facility keeps these for its lifetime, longer than any drawing call.
-    const Graphics::FirstObjects& first = g.First();
-    dc->HoldFirst({first.brushHandle, first.penHandle, first.fontHandle, first.bitmapHandle, first.brush.get(),
-                   first.pen.get(), first.font.get(), first.bitmap.get()});
+    const Graphics::FirstObjects& first = device.Graphics().First();
+    auto dc = handles.Make<DeviceContext>(
+        target, window, pid,
+        DeviceContext::FirstObjects{first.brushHandle, first.penHandle, first.fontHandle, first.bitmapHandle,
+                                    first.brush.get(), first.pen.get(), first.font.get(), first.bitmap.get()});
+    if (limit) dc->LimitTo(*limit);
     return HDC(handles.Insert(std::move(dc), pid));
 }
 
@@ -42,14 +45,16 @@ HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* 
 namespace {
 
 // A context the fault plan refuses: out of memory, as the device says when it has none left.
-bool RefusedContext() {
-    if (!Device::Current().Faults().Hit(fault::kDcCreate)) return false;
+bool RefusedContext(Device& device) {
+    if (!device.Faults().Hit(fault::kDcCreate)) [[likely]]
+        return false;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return true;
 }
 
 HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
-    if (RefusedContext()) return nullptr;
+    Device& device = Device::Current();
+    if (RefusedContext(device)) return nullptr;
     if (hwnd) {
         auto& ws = Gwes();
         auto lock = ws.Lock();
@@ -58,14 +63,7 @@ HDC WindowContext(HWND hwnd, DeviceContext::Target target) {
             return nullptr;
         }
     }
-    return NewDeviceContext(hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
-}
-
-// The context behind a handle, for the length of the call; null with ERROR_INVALID_HANDLE.
-DeviceContext* BorrowContext(HDC dc) {
-    DeviceContext* context = Device::Current().Handles().Borrow<DeviceContext>(dc.value);
-    if (!context) SetLastError(ERROR_INVALID_HANDLE);
-    return context;
+    return NewDeviceContext(device, hwnd ? target : DeviceContext::Target::Screen, hwnd.value, nullptr);
 }
 
 // The drawing state of a context, changed under the graphics lock.
@@ -143,9 +141,13 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-    if (dc && !BorrowContext(dc)) return nullptr;
-    if (RefusedContext()) return nullptr;
-    return NewDeviceContext(DeviceContext::Target::Memory, 0, nullptr);
+    Device& device = Device::Current();
+    if (dc && !device.Handles().Borrow<DeviceContext>(dc.value)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (RefusedContext(device)) return nullptr;
+    return NewDeviceContext(device, DeviceContext::Target::Memory, 0, nullptr);
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -156,30 +158,57 @@ BOOL DeleteDC(HDC dc) {
     return closed ? TRUE : FALSE;
 }
 
+namespace {
+
+// A context's first objects are held as plain pointers (the graphics facility keeps them,
+// even when their handles are closed); any other object is shared, so it lives while a
+// context holds it whatever happens to its handle.
+bool IsFirstObject(const Graphics::FirstObjects& first, const KernelObject& object) {
+    return &object == first.bitmap.get() || &object == first.brush.get() || &object == first.pen.get() ||
+           &object == first.font.get();
+}
+
+template <class T>
+uint32_t Select(DeviceContext& context, uint32_t handle, const HandleTable::Borrowed& entry,
+                std::shared_ptr<KernelObject>& kept) {
+    if (!kept) return context.SelectStock(handle, static_cast<T*>(entry.object));
+    return context.SelectShared(handle, std::static_pointer_cast<T>(std::move(kept)));
+}
+
+}  // namespace
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    HandleTable& handles = Device::Current().Handles();
-    DeviceContext* context = BorrowContext(dc);
-    if (!context) return nullptr;
-    HandleTable::Found found = handles.Find(object.value);
-    std::lock_guard lock(Gdi().Mutex());
-    switch (found.kind) {
+    Device& device = Device::Current();
+    Graphics& g = device.Graphics();
+    const Graphics::FirstObjects& first = g.First();
+    HandleTable::Borrowed entry;
+    std::shared_ptr<KernelObject> kept;
+    DeviceContext* context = device.Handles().BorrowWith<DeviceContext>(
+        dc.value, object.value, entry, kept,
+        [&](const KernelObject& found, HandleKind kind) { return IsGdiKind(kind) && !IsFirstObject(first, found); });
+    if (!context) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    std::lock_guard lock(g.Mutex());
+    switch (entry.kind) {
         case HandleKind::Bitmap: {
-            auto bitmap = HandleTable::As<Bitmap>(std::move(found));
+            const auto& bitmap = static_cast<const Bitmap&>(*entry.object);
             // A bitmap is drawn on through one memory context at a time; the stock 1 x 1 bitmap
             // that every memory context starts with is the exception.
-            bool elsewhere = bitmap->SelectedCount() > 0 && context->SelectedBitmap() != bitmap.get();
-            if (!context->IsMemory() || (elsewhere && !bitmap->IsStock())) {
+            bool elsewhere = bitmap.SelectedCount() > 0 && context->SelectedBitmap() != &bitmap;
+            if (!context->IsMemory() || (elsewhere && !bitmap.IsStock())) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return nullptr;
             }
-            return HGDIOBJ(context->SelectBitmap(object.value, std::move(bitmap)));
+            return HGDIOBJ(Select<Bitmap>(*context, object.value, entry, kept));
         }
         case HandleKind::Brush:
-            return HGDIOBJ(context->SelectBrush(object.value, HandleTable::As<Brush>(std::move(found))));
+            return HGDIOBJ(Select<Brush>(*context, object.value, entry, kept));
         case HandleKind::Pen:
-            return HGDIOBJ(context->SelectPen(object.value, HandleTable::As<Pen>(std::move(found))));
+            return HGDIOBJ(Select<Pen>(*context, object.value, entry, kept));
         case HandleKind::Font:
-            return HGDIOBJ(context->SelectFont(object.value, HandleTable::As<Font>(std::move(found))));
+            return HGDIOBJ(Select<Font>(*context, object.value, entry, kept));
         default:
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "ce/base.h"
 #include "platform/gdi/bitmap.h"
@@ -14,15 +15,37 @@
 
 namespace ce {
 
-class DeviceContext : public KernelObject {
+class Device;
+
+class DeviceContext final : public KernelObject {
 public:
     enum class Target { Screen, Client, Window, Memory };
+
+    // What a new context holds before anyone else can see it: stock objects that outlive
+    // every drawing call, neither owned nor counted (a stock object is never deleted, so
+    // its count is never asked), which makes a context cheap to make and to end.
+    struct FirstObjects {
+        uint32_t brushHandle, penHandle, fontHandle, bitmapHandle;
+        Brush* brush;
+        Pen* pen;
+        Font* font;
+        Bitmap* bitmap;  // selected into memory contexts only
+    };
 
     // GetDC's context: the screen (window 0) or a window's client area.
     DeviceContext(uint32_t window, uint32_t process)
         : target_(window ? Target::Client : Target::Screen), window_(window), process_(process) {}
     DeviceContext(Target target, uint32_t window, uint32_t process)
         : target_(target), window_(window), process_(process) {}
+    // A context that starts with its first objects, set here rather than selected afterwards.
+    DeviceContext(Target target, uint32_t window, uint32_t process, const FirstObjects& first)
+        : target_(target),
+          window_(window),
+          process_(process),
+          bitmap_(target == Target::Memory ? first.bitmapHandle : 0, target == Target::Memory ? first.bitmap : nullptr),
+          brush_(first.brushHandle, first.brush),
+          pen_(first.penHandle, first.pen),
+          font_(first.fontHandle, first.font) {}
     ~DeviceContext() override;
     const char* Kind() const override { return "dc"; }
     static constexpr HandleKind kHandleKind = HandleKind::DeviceContext;
@@ -46,38 +69,21 @@ public:
     // --- Drawing state, with the graphics lock held ----------------------------------------
 
     // Selects an object of its kind in place of the current one; the previous handle.
-    uint32_t SelectBitmap(uint32_t handle, std::shared_ptr<Bitmap> bitmap) {
-        return Swap(bitmap_, handle, std::move(bitmap), true);
-    }
-    uint32_t SelectBrush(uint32_t handle, std::shared_ptr<Brush> brush) {
-        return Swap(brush_, handle, std::move(brush), true);
-    }
-    uint32_t SelectPen(uint32_t handle, std::shared_ptr<Pen> pen) {
-        return Swap(pen_, handle, std::move(pen), true);
-    }
     uint32_t SelectFont(uint32_t handle, std::shared_ptr<Font> font) {
         return Swap(font_, handle, std::move(font), true);
     }
-
-    // What a new context holds before anyone else can see it: stock objects that outlive
-    // every drawing call, neither owned nor counted (a stock object is never deleted, so
-    // its count is never asked), which makes a context cheap to make and to end.
-    struct FirstObjects {
-        uint32_t brushHandle, penHandle, fontHandle, bitmapHandle;
-        Brush* brush;
-        Pen* pen;
-        Font* font;
-        Bitmap* bitmap;  // selected into memory contexts only
-    };
-    void HoldFirst(const FirstObjects& first) {
-        Swap(brush_, first.brushHandle, Unowned(first.brush), false);
-        Swap(pen_, first.penHandle, Unowned(first.pen), false);
-        Swap(font_, first.fontHandle, Unowned(first.font), false);
-        if (IsMemory()) Swap(bitmap_, first.bitmapHandle, Unowned(first.bitmap), false);
+    // One of the first objects back in place of the current one, held as they are.
+    template <class T>
+    uint32_t SelectStock(uint32_t handle, T* object) {
+        return Swap(SlotOf<T>(), handle, Unowned(object), false);
+    }
+    // An object that is not stock: this context shares it and counts among its selectors.
+    template <class T>
+    uint32_t SelectShared(uint32_t handle, std::shared_ptr<T> object) {
+        return Swap(SlotOf<T>(), handle, std::move(object), true);
     }
 
     Bitmap* SelectedBitmap() const { return bitmap_.object.get(); }
-    std::shared_ptr<Bitmap> SelectedBitmapShared() const { return bitmap_.object; }
     const Brush* SelectedBrush() const { return brush_.object.get(); }
     const Pen* SelectedPen() const { return pen_.object.get(); }
 
@@ -90,10 +96,23 @@ public:
 private:
     template <class T>
     struct Slot {
+        Slot() = default;
+        Slot(uint32_t first, T* object) : handle(first), object(Unowned(object)) {}
         uint32_t handle = 0;
-        std::shared_ptr<T> object;
         bool counted = false;  // the object counts this context among those selecting it
+        std::shared_ptr<T> object;
     };
+    template <class T>
+    Slot<T>& SlotOf() {
+        if constexpr (std::is_same_v<T, Bitmap>)
+            return bitmap_;
+        else if constexpr (std::is_same_v<T, Brush>)
+            return brush_;
+        else if constexpr (std::is_same_v<T, Pen>)
+            return pen_;
+        else
+            return font_;
+    }
     template <class T>
     static uint32_t Swap(Slot<T>& slot, uint32_t handle, std::shared_ptr<T> object, bool counted) {
         uint32_t previous = slot.handle;
@@ -131,5 +150,6 @@ private:
 // Makes a context with the device's first objects selected and puts it in the handle table
 // for the calling process; `limit` (client coordinates) confines a painting context.
 HDC NewDeviceContext(DeviceContext::Target target, uint32_t window, const RECT* limit);
+HDC NewDeviceContext(Device& device, DeviceContext::Target target, uint32_t window, const RECT* limit);
 
 }  // namespace ce

@@ -10,10 +10,15 @@ std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
     {
         std::lock_guard lock(mutex_);
         ++out_;
-        for (auto& kept : kept_) {
-            if (!kept.empty() && kept.size() == count) {
-                pixels.swap(kept);
-                break;
+        // The buffer given back last first: a bitmap made and deleted per frame finds it at once.
+        if (kept_[last_].size() == count && count) {
+            pixels.swap(kept_[last_]);
+        } else {
+            for (auto& kept : kept_) {
+                if (!kept.empty() && kept.size() == count) {
+                    pixels.swap(kept);
+                    break;
+                }
             }
         }
     }
@@ -21,7 +26,8 @@ std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
         try {
             return std::vector<uint32_t>(count, 0);
         } catch (...) {
-            Give({});  // the buffer never went out
+            std::vector<uint32_t> none;
+            Give(none);  // the buffer never went out
             throw;
         }
     }
@@ -29,25 +35,26 @@ std::vector<uint32_t> PixelRecycler::Shelf::Take(size_t count) {
     return pixels;
 }
 
-void PixelRecycler::Shelf::Give(std::vector<uint32_t> pixels) noexcept {
+void PixelRecycler::Shelf::Give(std::vector<uint32_t>& pixels) noexcept {
     bool last = false;
     {
-        std::lock_guard lock(mutex_);  // what it replaces goes with `pixels`, after the lock
+        std::lock_guard lock(mutex_);
         --out_;
         last = abandoned_ && out_ == 0;
         if (!last && !pixels.empty() && pixels.size() <= kLargestKept) {
-            bool placed = false;
-            for (auto& kept : kept_) {
-                if (kept.empty()) {
-                    kept.swap(pixels);
-                    placed = true;
-                    break;
-                }
+            size_t at = kKept;
+            if (kept_[last_].empty()) {
+                at = last_;
+            } else {
+                for (size_t i = 0; i < kKept && at == kKept; ++i)
+                    if (kept_[i].empty()) at = i;
             }
-            if (!placed) {
-                kept_[evict_].swap(pixels);
+            if (at == kKept) {
+                at = evict_;
                 evict_ = (evict_ + 1) % kKept;
             }
+            kept_[at].swap(pixels);
+            last_ = at;
         }
     }
     if (last) delete this;

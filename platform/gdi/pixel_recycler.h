@@ -22,7 +22,10 @@ public:
     public:
         // `count` pixels, all 0; every Take is answered by one Give.
         std::vector<uint32_t> Take(size_t count);
-        void Give(std::vector<uint32_t> pixels) noexcept;
+        // Keeps `pixels` for a later Take; what it displaces (nothing, an older buffer, or
+        // `pixels` itself when it is not kept) comes back in `pixels`, freed by the caller
+        // outside the shelf's lock.
+        void Give(std::vector<uint32_t>& pixels) noexcept;
         // The recycler is going: the shelf goes once the last buffer is back.
         void Abandon() noexcept;
 
@@ -31,6 +34,7 @@ public:
         LightMutex mutex_;
         std::array<std::vector<uint32_t>, kKept> kept_;
         size_t evict_ = 0;  // the slot a new buffer replaces when all are taken
+        size_t last_ = 0;   // the slot given back last
         size_t out_ = 0;    // buffers taken and not yet given back
         bool abandoned_ = false;
     };

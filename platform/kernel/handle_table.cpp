@@ -9,10 +9,12 @@ namespace {
 constexpr size_t kFirstSize = 1024;
 }
 
-HandleTable::HandleTable()
+HandleTable::HandleTable(uint32_t firstValue)
     : slots_(kFirstSize),
       shift_(32 - std::countr_zero(kFirstSize)),
       mask_(kFirstSize - 1),
+      limit_(kFirstSize / 4),
+      next_(firstValue),
       pool_(std::make_shared<ObjectPool>()) {}
 
 HandleTable::~HandleTable() {
@@ -30,6 +32,7 @@ void HandleTable::Grow() {
     old.swap(slots_);
     shift_ -= 1;
     mask_ = slots_.size() - 1;
+    limit_ = slots_.size() / 4;
     for (Slot& slot : old) {
         if (!slot.value) continue;
         size_t at = Home(slot.value);
@@ -38,36 +41,9 @@ void HandleTable::Grow() {
     }
 }
 
-uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess) {
-    HandleKind kind = object ? object->Tag() : HandleKind::Other;
-    std::lock_guard lock(mutex_);
-    if ((count_ + 1) * 4 > slots_.size()) Grow();
-    // After four billion handles the values come round: skip any still open. Without
-    // tombstones a value is absent when its probe meets a free slot first, and that slot is its place.
-    for (;;) {
-        uint32_t value = next_;
-        next_ += 4;
-        if (value == 0) continue;
-        size_t at = Home(value);
-        while (slots_[at].value && slots_[at].value != value) at = Next(at);
-        if (slots_[at].value) continue;
-        Slot& slot = slots_[at];
-        slot.value = value;
-        slot.owner = ownerProcess;
-        slot.kind = kind;
-        slot.object = std::move(object);
-        ++count_;
-        return value;
-    }
-}
-
-std::shared_ptr<KernelObject> HandleTable::Erase(size_t at) {
-    std::shared_ptr<KernelObject> released = std::move(slots_[at].object);
-    slots_[at].value = 0;  // the rest of a free slot is never read
-    --count_;
-    // Backward shift: an entry further on may move into the gap when its home is not
-    // between the gap and where it lies.
-    size_t gap = at;
+// Backward shift: an entry further on may move into the gap when its home is not between
+// the gap and where it lies.
+void HandleTable::ShiftBack(size_t gap) {
     for (size_t i = Next(gap); slots_[i].value; i = Next(i)) {
         size_t home = Home(slots_[i].value);
         bool stays = gap <= i ? (gap < home && home <= i) : (gap < home || home <= i);
@@ -76,15 +52,14 @@ std::shared_ptr<KernelObject> HandleTable::Erase(size_t at) {
         slots_[i].value = 0;
         gap = i;
     }
-    return released;
 }
 
 bool HandleTable::Close(uint32_t value) {
     std::shared_ptr<KernelObject> released;  // destroyed outside the lock
     std::lock_guard lock(mutex_);
     size_t at = Locate(value);
-    if (at == slots_.size()) return false;
-    released = Erase(at);
+    if (at == kNone) return false;
+    Erase(at, released);
     return true;
 }
 
@@ -94,7 +69,8 @@ void HandleTable::CloseOwnedBy(uint32_t process) {
     std::vector<uint32_t> owned;
     for (const Slot& slot : slots_)
         if (slot.value && slot.owner == process) owned.push_back(slot.value);
-    for (uint32_t value : owned) released.push_back(Erase(Locate(value)));
+    released.resize(owned.size());
+    for (size_t i = 0; i < owned.size(); ++i) Erase(Locate(owned[i]), released[i]);
 }
 
 size_t HandleTable::Count() const {

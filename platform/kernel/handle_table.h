@@ -38,7 +38,9 @@ concept TaggedObject = requires {
 
 class HandleTable {
 public:
-    HandleTable();
+    HandleTable() : HandleTable(0x1000) {}
+    // Values start at `firstValue` (a multiple of four), so a test can watch them come round.
+    explicit HandleTable(uint32_t firstValue);
     ~HandleTable();
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
@@ -46,7 +48,16 @@ public:
     // Handle values are multiples of four, so the low bits stay free for flags
     // (a window handle with its lowest bit set means "with its owned windows"). Values are
     // handed out in order and never again, so a stale handle finds nothing.
-    uint32_t Insert(std::shared_ptr<KernelObject> object, uint32_t ownerProcess = 0);
+    // A tagged class's tag is known here, so only other objects are asked for theirs.
+    template <class T>
+    uint32_t Insert(std::shared_ptr<T> object, uint32_t ownerProcess = 0) {
+        HandleKind kind = HandleKind::Other;
+        if constexpr (TaggedObject<T>)
+            kind = T::kHandleKind;
+        else if (object)
+            kind = object->Tag();
+        return Place(std::move(object), kind, ownerProcess);
+    }
 
     struct Found {
         std::shared_ptr<KernelObject> object;
@@ -57,7 +68,7 @@ public:
     [[gnu::always_inline]] Found Find(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size()) return {};
+        if (at == kNone) return {};
         return Found{slots_[at].object, slots_[at].kind};
     }
     std::shared_ptr<KernelObject> Lookup(uint32_t value) const { return Find(value).object; }
@@ -67,7 +78,7 @@ public:
         if constexpr (TaggedObject<T>) {
             std::lock_guard lock(mutex_);
             size_t at = Locate(value);
-            if (at == slots_.size() || slots_[at].kind != T::kHandleKind) return nullptr;
+            if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
             return std::static_pointer_cast<T>(slots_[at].object);
         } else {
             return As<T>(Find(value));
@@ -85,7 +96,7 @@ public:
     [[gnu::always_inline]] Borrowed BorrowEntry(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size()) return {};
+        if (at == kNone) return {};
         return Borrowed{slots_[at].object.get(), slots_[at].kind};
     }
     // A tagged kind, checked in the same look; null for a handle of any other kind.
@@ -93,7 +104,25 @@ public:
     [[gnu::always_inline]] T* Borrow(uint32_t value) const {
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size() || slots_[at].kind != T::kHandleKind) return nullptr;
+        if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
+        return static_cast<T*>(slots_[at].object.get());
+    }
+    // Two entries in one look, as SelectObject wants them: `lent`'s object of a tagged kind
+    // (null when it is not one) and `other`'s entry, whose object is also shared into `kept`
+    // when `keep(object, kind)` says the caller holds it past the call. `keep` runs under the
+    // table's lock and must not call back into it.
+    template <TaggedObject T, class Keep>
+    T* BorrowWith(uint32_t lent, uint32_t other, Borrowed& entry, std::shared_ptr<KernelObject>& kept,
+                  Keep keep) const {
+        std::lock_guard lock(mutex_);
+        size_t at = Locate(lent);
+        if (at == kNone || slots_[at].kind != T::kHandleKind) return nullptr;
+        size_t second = Locate(other);
+        if (second != kNone) {
+            const Slot& slot = slots_[second];
+            entry = Borrowed{slot.object.get(), slot.kind};
+            if (entry && keep(*entry.object, entry.kind)) kept = slot.object;
+        }
         return static_cast<T*>(slots_[at].object.get());
     }
     template <class T>
@@ -120,9 +149,9 @@ public:
         std::shared_ptr<KernelObject> released;  // destroyed outside the lock
         std::lock_guard lock(mutex_);
         size_t at = Locate(value);
-        if (at == slots_.size() || !slots_[at].object) return false;
+        if (at == kNone || !slots_[at].object) return false;
         if (!accept(*slots_[at].object, slots_[at].kind)) return false;
-        released = Erase(at);
+        Erase(at, released);
         return true;
     }
     // Closes every handle a process still holds when it exits.
@@ -144,17 +173,51 @@ private:
     };
     size_t Home(uint32_t value) const { return ((value >> 2) * 0x9E3779B1u) >> shift_; }
     size_t Next(size_t at) const { return (at + 1) & mask_; }
-    // The slot holding `value`, or the size of the table when none does.
+    static constexpr size_t kNone = SIZE_MAX;
+    // The slot holding `value`, or kNone when none does.
     size_t Locate(uint32_t value) const {
-        if (value == 0) return slots_.size();
+        if (value == 0) return kNone;
         for (size_t at = Home(value);; at = Next(at)) {
             const Slot& slot = slots_[at];
             if (slot.value == value) return at;
-            if (slot.value == 0) return slots_.size();
+            if (slot.value == 0) return kNone;
         }
     }
-    // Empties a slot and moves later entries of its run back, so no probe ever stops short.
-    std::shared_ptr<KernelObject> Erase(size_t at);
+    // Empties a slot, its object going to `released` (empty before), and moves later entries of
+    // its run back, so no probe ever stops short; the last slot of a run needs no shift.
+    void Erase(size_t at, std::shared_ptr<KernelObject>& released) {
+        released.swap(slots_[at].object);
+        slots_[at].value = 0;  // the rest of a free slot is never read
+        --count_;
+        if (slots_[Next(at)].value) [[unlikely]]
+            ShiftBack(at);
+    }
+    void ShiftBack(size_t gap);
+    // Inline, as every object made on a drawing call lands here.
+    uint32_t Place(std::shared_ptr<KernelObject>&& object, HandleKind kind, uint32_t ownerProcess) {
+        std::lock_guard lock(mutex_);
+        if (count_ >= limit_) [[unlikely]]
+            Grow();
+        // After four billion handles the values come round: skip any still open. Without
+        // tombstones a value is absent when its probe meets a free slot first, and that slot is its place.
+        for (;;) {
+            uint32_t value = next_;
+            next_ += 4;
+            if (value == 0) [[unlikely]]
+                continue;
+            size_t at = Home(value);
+            while (slots_[at].value && slots_[at].value != value) at = Next(at);
+            if (slots_[at].value) [[unlikely]]
+                continue;
+            Slot& slot = slots_[at];
+            slot.value = value;
+            slot.owner = ownerProcess;
+            slot.kind = kind;
+            slot.object.swap(object);  // a free slot's object is always empty
+            ++count_;
+            return value;
+        }
+    }
     void Grow();
 
     mutable LightMutex mutex_;
@@ -162,6 +225,7 @@ private:
     unsigned shift_ = 0;  // 32 less the table's size in bits
     size_t mask_ = 0;     // the table's size less one
     size_t count_ = 0;
+    size_t limit_ = 0;    // the entries the table holds before it grows: a quarter of its slots
     uint32_t next_ = 0x1000;
     std::shared_ptr<ObjectPool> pool_;
 };

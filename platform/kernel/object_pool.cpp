@@ -10,18 +10,7 @@ ObjectPool::Store::~Store() {
         while (head) ::operator delete(std::exchange(head, head->next));
 }
 
-void* ObjectPool::Store::Take(std::size_t bytes) {
-    if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
-    std::size_t size = ClassOf(bytes);
-    {
-        std::lock_guard lock(mutex_);
-        ++out_;
-        if (FreeBlock* block = free_[size]) {
-            free_[size] = block->next;
-            --kept_[size];
-            return block;
-        }
-    }
+void* ObjectPool::Store::TakeFromHeap(std::size_t size, std::size_t bytes) {
     try {
         return ::operator new((size + 1) * kGrain);
     } catch (...) {
@@ -30,21 +19,15 @@ void* ObjectPool::Store::Take(std::size_t bytes) {
     }
 }
 
-void ObjectPool::Store::Give(void* block, std::size_t bytes) noexcept {
-    if (bytes == 0 || bytes > kLargest) return ::operator delete(block);
-    std::size_t size = ClassOf(bytes);
+// A block the lists do not keep (they are full, or going), or none at all.
+void ObjectPool::Store::GiveToHeap(void* block) noexcept {
     bool last = false;
     {
         std::lock_guard lock(mutex_);
         --out_;
         last = abandoned_ && out_ == 0;
-        if (block && !last && kept_[size] < kKeptPerSize) {
-            free_[size] = new (block) FreeBlock{free_[size]};
-            ++kept_[size];
-            block = nullptr;
-        }
     }
-    ::operator delete(block);
+    if (block) ::operator delete(block);
     if (last) delete this;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "platform/kernel/light_mutex.h"
@@ -18,8 +19,36 @@ public:
     // counted under their own lock, so a block needs no shared count of its own.
     class Store {
     public:
-        void* Take(std::size_t bytes);
-        void Give(void* block, std::size_t bytes) noexcept;
+        // Inline, as the size is known where an allocator calls them: a kept block is a few
+        // instructions under the lock, and only the heap's cases go out of line.
+        void* Take(std::size_t bytes) {
+            if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
+            std::size_t size = ClassOf(bytes);
+            {
+                std::lock_guard lock(mutex_);
+                ++out_;
+                if (FreeBlock* block = free_[size]) {
+                    free_[size] = block->next;
+                    --kept_[size];
+                    return block;
+                }
+            }
+            return TakeFromHeap(size, bytes);
+        }
+        void Give(void* block, std::size_t bytes) noexcept {
+            if (bytes == 0 || bytes > kLargest) return ::operator delete(block);
+            std::size_t size = ClassOf(bytes);
+            {
+                std::lock_guard lock(mutex_);
+                if (block && !abandoned_ && kept_[size] < kKeptPerSize) {
+                    --out_;
+                    free_[size] = new (block) FreeBlock{free_[size]};
+                    ++kept_[size];
+                    return;
+                }
+            }
+            GiveToHeap(block);
+        }
         // The owning pool is going: the lists go once the last block is back.
         void Abandon() noexcept;
 
@@ -28,6 +57,8 @@ public:
 
     private:
         ~Store();
+        void* TakeFromHeap(std::size_t size, std::size_t bytes);
+        void GiveToHeap(void* block) noexcept;
         static constexpr std::size_t kGrain = alignof(std::max_align_t);
         static constexpr std::size_t kClasses = kLargest / kGrain;
         static constexpr int kKeptPerSize = 64;  // what a burst leaves behind stays bounded

@@ -33,8 +33,7 @@ void FaultPlan::ClearAll() {
     armed_ = false;
 }
 
-bool FaultPlan::Hit(std::string_view name) {
-    if (!armed_.load(std::memory_order_acquire)) return false;
+bool FaultPlan::HitArmed(std::string_view name) {
     std::lock_guard lock(mutex_);
     auto it = remaining_.find(name);
     if (it == remaining_.end()) return false;

@@ -28,10 +28,17 @@ public:
     void FailAfter(std::string_view name, int skip, int count = 1);
     void Clear(std::string_view name);
     void ClearAll();
-    // True when this call must fail; consumes one armed failure.
-    bool Hit(std::string_view name);
+    // True when this call must fail; consumes one armed failure. Inline: nearly every call
+    // asks, and with nothing armed the answer is one load.
+    bool Hit(std::string_view name) {
+        if (!armed_.load(std::memory_order_acquire)) [[likely]]
+            return false;
+        return HitArmed(name);
+    }
 
 private:
+    bool HitArmed(std::string_view name);
+
     std::atomic<bool> armed_{false};
     std::mutex mutex_;
     std::map<std::string, int, std::less<>> remaining_;

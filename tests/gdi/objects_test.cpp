@@ -196,6 +196,36 @@ TEST_F(ObjectsTest, ANewContextDrawsWithItsFirstObjectsWhateverHandlesWereClosed
     EXPECT_TRUE(DeleteObject(bitmap));
 }
 
+// What a context holds stays as it was when the handles naming it are closed, and new
+// objects made afterwards take nothing from it.
+TEST_F(ObjectsTest, ASelectedObjectOutlivesItsClosedHandle) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ first = SelectObject(memory, bitmap);
+    ASSERT_TRUE(first);
+    HGDIOBJ gray = GetStockObject(GRAY_BRUSH);
+    EXPECT_EQ(SelectObject(memory, gray), GetStockObject(WHITE_BRUSH));
+    ASSERT_TRUE(Rectangle(memory, 0, 0, 4, 4));
+    ASSERT_TRUE(CloseHandle(gray));
+    ASSERT_TRUE(CloseHandle(bitmap));
+    HBRUSH red = CreateSolidBrush(kRed);
+    HBITMAP other = CreateCompatibleBitmap(screen, 4, 4);
+    EXPECT_EQ(GetPixel(memory, 1, 1), RGB(128, 128, 128));  // drawn before the handles closed
+    ASSERT_TRUE(Rectangle(memory, 1, 1, 4, 4));
+    EXPECT_EQ(GetPixel(memory, 1, 1), kBlack);
+    EXPECT_EQ(GetPixel(memory, 2, 2), RGB(128, 128, 128));  // drawn after
+    // The context hands the closed values back; they name nothing any more.
+    EXPECT_EQ(SelectObject(memory, first), HGDIOBJ(bitmap.value));
+    EXPECT_EQ(SelectObject(memory, GetStockObject(WHITE_BRUSH)), gray);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_TRUE(DeleteObject(other));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
 TEST_F(ObjectsTest, StockObjectsStayWhateverIsDeleted) {
     HGDIOBJ white = GetStockObject(WHITE_BRUSH);
     ASSERT_TRUE(white);

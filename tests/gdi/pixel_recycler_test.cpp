@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,28 @@ TEST(PixelRecycler, ABufferComesBackClearedForTheNextBitmapOfItsSize) {
     Bitmap b(10, 16, 16, recycler);
     EXPECT_EQ(b.Pixels().data(), first);
     EXPECT_EQ(b.At(3, 4), 0u);
+}
+
+// Bitmaps of a few sizes made and ended in any order, more at once than the shelf keeps:
+// each gets a cleared buffer of its own size that no living bitmap holds.
+TEST(PixelRecycler, EveryBitmapGetsAClearedBufferOfItsSizeThatNoOtherHolds) {
+    auto recycler = std::make_shared<PixelRecycler>();
+    const int sizes[][2] = {{4, 4}, {8, 2}, {5, 3}, {10, 16}};
+    std::vector<std::unique_ptr<Bitmap>> live;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        if (!live.empty() && (random() % 100 < (live.size() > 12 ? 70 : 40))) {
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(random() % live.size()));
+            continue;
+        }
+        const int* size = sizes[random() % 4];
+        auto bitmap = std::make_unique<Bitmap>(size[0], size[1], 16, recycler);
+        ASSERT_EQ(bitmap->Pixels().size(), static_cast<size_t>(size[0] * size[1])) << "step " << step;
+        for (uint32_t pixel : bitmap->Pixels()) ASSERT_EQ(pixel, 0u) << "step " << step;
+        for (const auto& other : live) ASSERT_NE(other->Pixels().data(), bitmap->Pixels().data()) << "step " << step;
+        for (int x = 0; x < size[0]; ++x) bitmap->Set(x, size[1] - 1, 0xABCDEF);
+        live.push_back(std::move(bitmap));
+    }
 }
 
 // Run under AddressSanitizer: a bitmap that ends after its recycler gives its buffer back

@@ -138,6 +138,51 @@ TEST(HandleTable, AnyOrderOfClosesKeepsEveryOtherEntryFound) {
     EXPECT_EQ(table.CountOfKind("plain"), model.size() - ownedByOne);
 }
 
+// When the values come round they skip 0 and go on from 4, and entries open from before
+// keep their objects among the new ones while closes break up runs of neighbouring slots.
+TEST(HandleTable, ValuesComeRoundPastZeroAndOpenEntriesStayFound) {
+    HandleTable table(0xFFFFF000u);
+    std::map<uint32_t, int> model;
+    std::mt19937 random(3);
+    int made = 0;
+    auto insert = [&] {
+        ++made;
+        uint32_t value = table.Insert(std::make_shared<Plain>(made));
+        EXPECT_NE(value, 0u);
+        EXPECT_EQ(value % 4, 0u);
+        EXPECT_TRUE(model.emplace(value, made).second) << std::hex << value << " handed out while open";
+        return value;
+    };
+    auto lowest = [&] { return model.begin()->first; };
+    // Old entries that stay open through the wrap, among ones that close.
+    for (int i = 0; i < 0x400; ++i) insert();
+    for (auto it = model.begin(); it != model.end();) {
+        if (random() % 3 == 0) {
+            ASSERT_TRUE(table.Close(it->first));
+            it = model.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(insert(), 4u);  // past 0, and it stays open
+    for (int i = 0; i < 6000; ++i) {
+        uint32_t value = insert();
+        if (random() % 4 != 0) {
+            ASSERT_TRUE(table.Close(value));
+            model.erase(value);
+        }
+    }
+    EXPECT_EQ(lowest(), 4u);
+    EXPECT_GE(model.rbegin()->first, 0xFFFFF000u);  // some from before the wrap are still open
+    for (const auto& [value, n] : model) {
+        auto found = table.Get<Plain>(value);
+        ASSERT_TRUE(found) << std::hex << value;
+        EXPECT_EQ(found->n, n);
+    }
+    EXPECT_EQ(table.Count(), model.size());
+    EXPECT_EQ(table.Lookup(0), nullptr);
+}
+
 TEST(HandleTable, MadeObjectsReuseTheStorageOfTheirPredecessors) {
     HandleTable table;
     std::vector<const void*> first;
