@@ -162,7 +162,7 @@ template <class Field>
 void Trace::Append(std::string_view event, std::span<const Field> fields) {
     // Checked in every build: a table lookup per event, and a misspelt name would otherwise
     // only show as an expectation that can never hold.
-    const TraceEventRow* row = FindTraceEvent(event);
+    const TraceEventRow* row = RowOf(event);
     const bool inOrder = row && InRowOrder(*row, fields);
     if (!inOrder) {
         if (std::string why = Violation(event, fields); !why.empty()) {
@@ -192,6 +192,16 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
         }
         listener_(told_);
     }
+}
+
+const TraceEventRow* Trace::RowOf(std::string_view event) {
+    std::atomic<const TraceEventRow*>& slot = rows_[(reinterpret_cast<uintptr_t>(event.data()) >> 3) % rows_.size()];
+    const TraceEventRow* row = slot.load(std::memory_order_relaxed);
+    if (row && row->name.data() == event.data() && row->name.size() == event.size()) return row;
+    row = FindTraceEvent(event);
+    // Only a name that is the schema's own text is remembered by its place.
+    if (row && row->name.data() == event.data()) slot.store(row, std::memory_order_relaxed);
+    return row;
 }
 
 template <class Field>

@@ -2,6 +2,8 @@
 // appends one event stamped with the device time.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -119,6 +121,10 @@ private:
     TraceField Unpack(const StoredField& f) const;
     template <class Field>
     void Append(std::string_view event, std::span<const Field> fields);
+    // The schema's row of an event, remembered by where its name lies: a recording passes
+    // the same literal each time, so the table is searched once per name and slot.
+    const TraceEventRow* RowOf(std::string_view event);
+    std::array<std::atomic<const TraceEventRow*>, 16> rows_{};
     TraceEvent Unpack(const Stored& s) const;
     static constexpr size_t kChunk = 1024;
     ChunkedList<Stored, kChunk> events_;
