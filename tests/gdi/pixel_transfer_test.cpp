@@ -171,6 +171,22 @@ namespace {
 
 class KeyedRowTest : public ce::testing::DeviceTest {};
 
+// Runs `t` from `source` onto `fast` through the device's own transfer and onto `slow` by
+// the plain rule, both framed by `clip`; every pixel and both counters must agree.
+void ExpectAsTheRule(ce::Graphics& g, Bitmap& fast, Bitmap& slow, const ce::Region& clip, const Bitmap& source,
+                     bool sourceOnScreen, const Transfer& t) {
+    ce::TransferTarget target{&fast, true, POINT{}, {clip.begin(), clip.size()}};
+    ce::TransferSource from{&source, sourceOnScreen, POINT{}};
+    g.ResetCounters();
+    ce::RunTransfer(g, target, from, t);
+    Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
+    for (int y = 0; y < fast.Height(); ++y)
+        for (int x = 0; x < fast.Width(); ++x)
+            ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
+    ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
+    ASSERT_EQ(g.Counters().bytesRead, sourceOnScreen ? expected.read * 3 : 0u);
+}
+
 // Keyed rows of every width up to 20, one to one and halved, with the key under each
 // destination pixel in turn, under none and under all: the rows go four pixels at a time
 // and end with a group that overlaps the one before, which must leave keyed pixels as they
@@ -196,17 +212,9 @@ TEST_F(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce)
                 Paint(fast, 9);
                 Paint(slow, 9);
                 const ce::Region clip{RECT{0, 0, n + 6, kRows + 2}};
-                Transfer t{1, 1, n, kRows, 0, 0, n * step, kRows * step, SRCCOPY, kKey, std::nullopt};
-                ce::TransferTarget target{&fast, true, POINT{}, {clip.begin(), clip.size()}};
-                ce::TransferSource from{&source, true, POINT{}};
-                g.ResetCounters();
-                ce::RunTransfer(g, target, from, t);
-                Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
-                for (int y = 0; y < fast.Height(); ++y)
-                    for (int x = 0; x < fast.Width(); ++x)
-                        ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
-                ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
-                ASSERT_EQ(g.Counters().bytesRead, expected.read * 3);
+                const Transfer t{1, 1, n, kRows, 0, 0, n * step, kRows * step, SRCCOPY, kKey, std::nullopt};
+                ExpectAsTheRule(g, fast, slow, clip, source, true, t);
+                if (::testing::Test::HasFatalFailure()) return;
             }
         }
     }
@@ -224,17 +232,9 @@ TEST_F(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
             Paint(fast, 3);
             Paint(slow, 3);
             const ce::Region clip{RECT{0, 0, n + 6, 6}};
-            Transfer t{2, 1, n, 4, 0, 0, n * step, 4 * step, SRCCOPY, std::nullopt, std::nullopt};
-            ce::TransferTarget target{&fast, true, POINT{}, {clip.begin(), clip.size()}};
-            ce::TransferSource from{&source, false, POINT{}};
-            g.ResetCounters();
-            ce::RunTransfer(g, target, from, t);
-            Counted expected = Reference(slow, clip, POINT{}, source, POINT{}, t);
-            for (int y = 0; y < fast.Height(); ++y)
-                for (int x = 0; x < fast.Width(); ++x)
-                    ASSERT_EQ(fast.At(x, y), slow.At(x, y)) << x << "," << y;
-            ASSERT_EQ(g.Counters().bytesWritten, expected.written * 3);
-            ASSERT_EQ(g.Counters().bytesRead, 0u);  // the source is a memory bitmap
+            const Transfer t{2, 1, n, 4, 0, 0, n * step, 4 * step, SRCCOPY, std::nullopt, std::nullopt};
+            ExpectAsTheRule(g, fast, slow, clip, source, false, t);  // a memory bitmap: nothing read
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
