@@ -270,34 +270,6 @@ inline void OnSource(int from, int step, int size, int count, int& first, int& e
     end = size - from <= 0 ? 0 : std::min(count, (size - from + step - 1) / step);
 }
 
-// A one-to-one colour copy (a cursor's save and restore): the source's surface, moved to
-// where the copy puts it, bounds the copy as the clip does. `in` holds the source's pixels.
-void CopyOneToOne(Graphics& g, const TransferTarget& dst, const TransferSource& source, const uint32_t* in,
-                  const Transfer& t) {
-    const Bitmap& from = *source.surface;
-    const int left = t.x + dst.origin.x, top = t.y + dst.origin.y;
-    // Where the source surface's (0, 0) lands on the destination.
-    const int shiftX = left - (t.sx + source.origin.x), shiftY = top - (t.sy + source.origin.y);
-    const RECT area = Intersection(RECT{left, top, left + t.width, top + t.height},
-                                   RECT{shiftX, shiftY, shiftX + from.Width(), shiftY + from.Height()});
-    if (IsEmptyRect(area)) return;
-    uint32_t* pixels = dst.surface->Pixels().data();
-    const size_t outWidth = static_cast<size_t>(dst.surface->Width()),
-                 inWidth = static_cast<size_t>(from.Width());
-    uint64_t read = 0, written = 0;
-    for (const RECT& clip : dst.clip) {
-        const RECT d = Intersection(clip, area);
-        if (IsEmptyRect(d)) continue;
-        const int n = d.right - d.left, rows = d.bottom - d.top;
-        written += CopyBlock(pixels + static_cast<size_t>(d.top) * outWidth + d.left, outWidth,
-                             in + static_cast<size_t>(d.top - shiftY) * inWidth + (d.left - shiftX), inWidth,
-                             1, n, rows, t.transparent);
-        read += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
-    }
-    if (dst.screen) g.CountWritten(written);
-    if (source.screen) g.CountRead(read);
-}
-
 // A colour copy whose columns and rows are `step` and `rowStep` source pixels apart, not
 // mirrored: a cursor's save, restore and paint. `in` holds the source's pixels.
 void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource& source, const uint32_t* in,
@@ -357,6 +329,7 @@ bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& f
     uint32_t* row = out.Pixels().data() + static_cast<size_t>(top) * outWidth + left;
     const uint32_t* in = from.Pixels().data() + static_cast<size_t>(t.sy + j0 * rowStep) * inWidth + t.sx +
                          static_cast<ptrdiff_t>(i0) * step;
+    // A plain one-to-one block is copied here, inline: a cursor's save and restore.
     uint64_t written = static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     if (step == 1 && !t.transparent)
         CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows);
@@ -528,11 +501,11 @@ void RunTransfer(Graphics& g, const TransferTarget& dst, const TransferSource& s
     // snapshot the general path takes), each pixel a whole number of source pixels on.
     if (t.rop == SRCCOPY && t.width > 0 && t.height > 0 && t.sw > 0 && t.sh > 0 && source.surface &&
         source.surface != dst.surface && !dst.surface->Monochrome()) {
-        if (t.sw == t.width && t.sh == t.height) {
-            CopyOneToOne(g, dst, source, source.surface->Pixels().data(), t);
-            return;
+        int step = 1, rowStep = 1;  // one to one needs no division
+        if (t.sw != t.width || t.sh != t.height) {
+            step = t.sw / t.width;
+            rowStep = t.sh / t.height;
         }
-        const int step = t.sw / t.width, rowStep = t.sh / t.height;
         if (step * t.width == t.sw && rowStep * t.height == t.sh) {
             CopyWholeSteps(g, dst, source, source.surface->Pixels().data(), t, step, rowStep);
             return;
