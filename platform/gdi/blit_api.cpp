@@ -22,7 +22,10 @@ std::optional<uint32_t> PatternOf(const DeviceContext& dc) {
 
 // The whole screen's size now, as ScreenExtent() reads it, from the device at hand.
 [[gnu::always_inline]] inline SIZE ScreenOf(Device& device) {
-    if (const WindowSystem* ws = device.Windows()) return SIZE{ws->display.Width(), ws->display.Height()};
+    if (const WindowSystem* ws = device.Windows()) {
+        const Display::Extent size = ws->display.Size();
+        return SIZE{size.width, size.height};
+    }
     return SIZE{device.Config().screenWidth, device.Config().screenHeight};
 }
 
@@ -167,9 +170,9 @@ BOOL Copy(HDC dst, uint32_t src, bool bitmapAllowed, const Transfer& t) {
     if (t.rop != SRCCOPY) return CopyAny(dst, src, bitmapAllowed, t);
     Device& device = Device::Current();
     const HandleTable& handles = device.Handles();
-    const DeviceContext* to = handles.Borrow<DeviceContext>(dst.value);
+    HandleTable::Borrowed found;
+    const DeviceContext* to = handles.BorrowTwo<DeviceContext>(dst.value, src, found);
     if (!to || !WholeSurface(*to)) return CopyAny(dst, src, bitmapAllowed, t);
-    const HandleTable::Borrowed found = handles.BorrowEntry(src);
     const Bitmap* fromBitmap = nullptr;
     const DeviceContext* fromDc = nullptr;
     if (bitmapAllowed && found.kind == HandleKind::Bitmap)

@@ -24,6 +24,13 @@ public:
 
     int Width() const { return Rotated() ? naturalHeight_ : naturalWidth_; }
     int Height() const { return Rotated() ? naturalWidth_ : naturalHeight_; }
+    // Both sides from one reading of the orientation, so they always agree.
+    struct Extent {
+        int width, height;
+    };
+    Extent Size() const {
+        return Rotated() ? Extent{naturalHeight_, naturalWidth_} : Extent{naturalWidth_, naturalHeight_};
+    }
     uint32_t Orientation() const { return orientation_.load(std::memory_order_relaxed); }
     // 2 when the short side has 480 pixels or more (the VGA devices), 1 otherwise.
     int Scale() const {

@@ -121,7 +121,7 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
     {
         auto lock = ws.Lock();
         TouchPanel& s = ws.stylus;
-        int width = ws.display.Width(), height = ws.display.Height();
+        const auto [width, height] = ws.display.Size();
         POINT before = s.pos;
         if (flags & MOUSEEVENTF_ABSOLUTE) {
             s.pos.x = AbsoluteToPixel(static_cast<int32_t>(dx), width);

@@ -125,6 +125,13 @@ public:
         }
         return static_cast<T*>(slots_[at].object.get());
     }
+    // Two entries in one look, as a copy between contexts wants them: `lent`'s object of a
+    // tagged kind (null when it is not one, `entry` then left empty) and `other`'s entry.
+    template <TaggedObject T>
+    [[gnu::always_inline]] T* BorrowTwo(uint32_t lent, uint32_t other, Borrowed& entry) const {
+        std::shared_ptr<KernelObject> none;
+        return BorrowWith<T>(lent, other, entry, none, [](const KernelObject&, HandleKind) { return false; });
+    }
     template <class T>
     static std::shared_ptr<T> As(Found found) {
         if constexpr (TaggedObject<T>) {

@@ -16,11 +16,6 @@ constexpr uint32_t kErrorNotEnoughMemory = 8;
 
 }  // namespace
 
-uint32_t CurrentProcessId() {
-    Thread* t = CurrentThread();
-    return t ? t->Owner().Id() : 0;
-}
-
 Kernel::Kernel(Device& device) : device_(device), loader_(device) {
     kernelProcess_ = std::make_shared<Process>(nextProcessId_, u"\\Windows\\nk.exe", u"", 0);
     nextProcessId_ += 0x10000;

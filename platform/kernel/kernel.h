@@ -88,7 +88,11 @@ private:
     void FreeLocalsOf(uint32_t process);
 };
 
-// Convenience for platform code: the calling thread's process id, 0 off the device.
-uint32_t CurrentProcessId();
+// Convenience for platform code: the calling thread's process id, 0 off the device. Inline,
+// as every object a drawing call makes is stamped with it.
+inline uint32_t CurrentProcessId() {
+    const Thread* t = CurrentThread();
+    return t ? t->Owner().Id() : 0;
+}
 
 }  // namespace ce

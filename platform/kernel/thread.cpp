@@ -4,17 +4,10 @@
 
 namespace ce {
 
-namespace {
-// The platform library is loaded with the program, never opened later, so its thread slot
-// sits in the startup block and is read without a call.
-[[gnu::tls_model("initial-exec")]] thread_local Thread* tCurrent = nullptr;
-}
+[[gnu::tls_model("initial-exec")]] thread_local constinit Thread* tCurrentThread = nullptr;
 
-Thread* CurrentThread() {
-    return tCurrent;
-}
 void SetCurrentThread(Thread* thread) {
-    tCurrent = thread;
+    tCurrentThread = thread;
 }
 
 std::u16string Process::ExeName() const {

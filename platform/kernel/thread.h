@@ -57,8 +57,14 @@ private:
     Process* process_;
 };
 
+// The platform library is loaded with the program, never opened later, so its thread slot
+// sits in the startup block and is read inline, without a call.
+[[gnu::tls_model("initial-exec")]] extern thread_local constinit Thread* tCurrentThread;
+
 // The device thread running on this host thread, or null.
-Thread* CurrentThread();
+inline Thread* CurrentThread() {
+    return tCurrentThread;
+}
 void SetCurrentThread(Thread* thread);
 
 }  // namespace ce
