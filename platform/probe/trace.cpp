@@ -1,5 +1,6 @@
 #include "platform/probe/trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -163,7 +164,9 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
     // Checked in every build: a table lookup per event, and a misspelt name would otherwise
     // only show as an expectation that can never hold.
     const TraceEventRow* row = RowOf(event);
-    const bool inOrder = row && InRowOrder(*row, fields);
+    std::array<StoredField, kQuick> quick;
+    const bool converted = row && KeepInRowOrder(*row, fields, quick);
+    const bool inOrder = converted || (row && InRowOrder(*row, fields));
     if (!inOrder) {
         if (std::string why = Violation(event, fields); !why.empty()) {
             std::fprintf(stderr, "trace: %s\n", why.c_str());
@@ -176,7 +179,10 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
     const uint64_t t = clock_.NowMs();
     if (keep_) {
         StoredField* run = fields_.AppendRun(fields.size());
-        for (size_t i = 0; i < fields.size(); ++i) run[i] = Keep(rowOf(i), fields[i]);
+        if (converted)
+            std::copy_n(quick.begin(), fields.size(), run);
+        else
+            for (size_t i = 0; i < fields.size(); ++i) run[i] = Keep(rowOf(i), fields[i]);
         events_.push_back(Stored{t, row, run, fields.size()});
     }
     if (listener_) {
@@ -192,6 +198,19 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
         }
         listener_(told_);
     }
+}
+
+template <class Field>
+bool Trace::KeepInRowOrder(const TraceEventRow& row, std::span<const Field> fields,
+                           std::array<StoredField, kQuick>& quick) {
+    if (fields.size() > row.fields.size() || fields.size() > kQuick) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TraceFieldRow& f = row.fields[i];
+        const TraceType type = TypeOf(fields[i].value);
+        if (type == TraceType::Text || type != f.type || !SameName(KeyOf(fields[i]), f.name)) return false;
+        quick[i] = StoredField{&f, NumberOf(fields[i]), 0};
+    }
+    return true;
 }
 
 const TraceEventRow* Trace::RowOf(std::string_view event) {

@@ -118,6 +118,12 @@ private:
     };
     template <class Field>
     StoredField Keep(const TraceFieldRow* row, const Field& f);
+    // Most events carry a few numbers and flags in their row's order: checked and kept in
+    // one pass, before the lock. False when they are not so (`quick` then means nothing).
+    static constexpr size_t kQuick = 8;
+    template <class Field>
+    static bool KeepInRowOrder(const TraceEventRow& row, std::span<const Field> fields,
+                               std::array<StoredField, kQuick>& quick);
     TraceField Unpack(const StoredField& f) const;
     template <class Field>
     void Append(std::string_view event, std::span<const Field> fields);

@@ -98,6 +98,8 @@ TEST_F(TraceDeathTest, RecordingWhatTheSchemaLacksStopsTheDevice) {
     EXPECT_DEATH(trace_.Record("mouse_evnet", {{"flags", 1}}), "unknown trace event 'mouse_evnet'");
     EXPECT_DEATH(trace_.Record("window", {{"titel", "x"}}), "has no field 'titel'");
     EXPECT_DEATH(trace_.Record("window", {{"hwnd", "x"}}), "is a number, not a text");
+    // Numbers in their row's order take a shorter way, which checks their kind too.
+    EXPECT_DEATH(trace_.Record("mouse_event", {{"flags", 1}, {"dx", true}}), "is a number, not true or false");
     EXPECT_TRUE(trace_.Events().empty());
 }
 
