@@ -22,8 +22,11 @@ public:
         int expected = kFree;
         return state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
     }
+    // One decrement when nobody waits (held becomes free); from waited it leaves one held for
+    // a moment, which a newcomer treats as taken, then frees the word and wakes a sleeper.
     void unlock() {
-        if (state_.exchange(kFree, std::memory_order_release) == kWaited) state_.notify_one();
+        if (state_.fetch_sub(1, std::memory_order_release) != kHeld) [[unlikely]]
+            UnlockWaited();
     }
 
 private:
@@ -31,6 +34,10 @@ private:
     static constexpr int kHeld = 1;
     static constexpr int kWaited = 2;  // held, and a thread may be sleeping on it
 
+    void UnlockWaited() {
+        state_.store(kFree, std::memory_order_release);
+        state_.notify_one();
+    }
     void LockContended() {
         for (int spin = 0; spin < 100; ++spin) {
             int expected = kFree;
