@@ -23,6 +23,11 @@ public:
         return run;
     }
     void push_back(const T& value) { *AppendRun(1) = value; }
+    // Gives back the run AppendRun(n) just took (its chunk, if new, stays for later runs).
+    void DropRun(size_t n) {
+        used_ -= n;
+        size_ -= n;
+    }
 
     // Every element in order, for a list filled one element at a time (its chunks are full
     // but the last).

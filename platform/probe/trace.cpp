@@ -1,6 +1,5 @@
 #include "platform/probe/trace.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -164,53 +163,68 @@ void Trace::Append(std::string_view event, std::span<const Field> fields) {
     // Checked in every build: a table lookup per event, and a misspelt name would otherwise
     // only show as an expectation that can never hold.
     const TraceEventRow* row = RowOf(event);
-    std::array<StoredField, kQuick> quick;
-    const bool converted = row && KeepInRowOrder(*row, fields, quick);
-    const bool inOrder = converted || (row && InRowOrder(*row, fields));
-    if (!inOrder) {
-        if (std::string why = Violation(event, fields); !why.empty()) {
-            std::fprintf(stderr, "trace: %s\n", why.c_str());
-            std::abort();
-        }
+    if (row) {
+        std::lock_guard lock(mutex_);
+        if (AppendInRowOrder(*row, fields)) return;
     }
-    auto rowOf = [&](size_t i) { return inOrder ? &row->fields[i] : row->Field(KeyOf(fields[i])); };
+    if (std::string why = Violation(event, fields); !why.empty()) {
+        std::fprintf(stderr, "trace: %s\n", why.c_str());
+        std::abort();
+    }
+    // Valid fields out of their row's order: each found by name.
+    auto rowOf = [&](size_t i) { return row->Field(KeyOf(fields[i])); };
     std::lock_guard lock(mutex_);
     // Stamped under the lock, so the stored order is the order of the stamps.
     const uint64_t t = clock_.NowMs();
     if (keep_) {
         StoredField* run = fields_.AppendRun(fields.size());
-        if (converted)
-            std::copy_n(quick.begin(), fields.size(), run);
-        else
-            for (size_t i = 0; i < fields.size(); ++i) run[i] = Keep(rowOf(i), fields[i]);
+        for (size_t i = 0; i < fields.size(); ++i) run[i] = Keep(rowOf(i), fields[i]);
         events_.push_back(Stored{t, row, run, fields.size()});
     }
-    if (listener_) {
-        told_.t = t;
-        told_.event.assign(row->name);
-        told_.fields.clear();
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const TraceFieldRow* f = rowOf(i);
-            std::string text;
-            if (f->type == TraceType::Text) AppendText(text, fields[i]);
-            told_.fields.push_back(
-                MakeField(f->name, f->type, f->type == TraceType::Text ? 0 : NumberOf(fields[i]), text));
-        }
-        listener_(told_);
-    }
+    if (listener_) Tell(t, *row, fields, rowOf);
 }
 
 template <class Field>
-bool Trace::KeepInRowOrder(const TraceEventRow& row, std::span<const Field> fields,
-                           std::array<StoredField, kQuick>& quick) {
-    if (fields.size() > row.fields.size() || fields.size() > kQuick) return false;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const TraceFieldRow& f = row.fields[i];
-        const TraceType type = TypeOf(fields[i].value);
-        if (type == TraceType::Text || type != f.type || !SameName(KeyOf(fields[i]), f.name)) return false;
-        quick[i] = StoredField{&f, NumberOf(fields[i]), 0};
+bool Trace::AppendInRowOrder(const TraceEventRow& row, std::span<const Field> fields) {
+    const size_t n = fields.size();
+    if (n > row.fields.size() || n > kChunk) return false;
+    auto inRow = [&](size_t i) { return &row.fields[i]; };
+    if (!keep_) {
+        if (!InRowOrder(row, fields)) return false;
+        if (listener_) Tell(clock_.NowMs(), row, fields, inRow);
+        return true;
     }
+    const size_t textStart = texts_.size();
+    const TraceFieldRow* rowFields = row.fields.data();  // read once: the stores below may alias it
+    StoredField* run = fields_.AppendRun(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TraceFieldRow& f = rowFields[i];
+        if (!SameName(KeyOf(fields[i]), f.name) || TypeOf(fields[i].value) != f.type) {
+            fields_.DropRun(n);
+            texts_.resize(textStart);
+            return false;
+        }
+        run[i] = Keep(&f, fields[i]);
+    }
+    const uint64_t t = clock_.NowMs();
+    events_.push_back(Stored{t, &row, run, n});
+    if (listener_) Tell(t, row, fields, inRow);
     return true;
+}
+
+// Hands an event on as it was recorded; with the lock held.
+template <class Field, class RowOfField>
+void Trace::Tell(uint64_t t, const TraceEventRow& row, std::span<const Field> fields, RowOfField rowOf) {
+    told_.t = t;
+    told_.event.assign(row.name);
+    told_.fields.clear();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TraceFieldRow* f = rowOf(i);
+        std::string text;
+        if (f->type == TraceType::Text) AppendText(text, fields[i]);
+        told_.fields.push_back(MakeField(f->name, f->type, f->type == TraceType::Text ? 0 : NumberOf(fields[i]), text));
+    }
+    listener_(told_);
 }
 
 const TraceEventRow* Trace::RowOf(std::string_view event) {

@@ -118,12 +118,13 @@ private:
     };
     template <class Field>
     StoredField Keep(const TraceFieldRow* row, const Field& f);
-    // Most events carry a few numbers and flags in their row's order: checked and kept in
-    // one pass, before the lock. False when they are not so (`quick` then means nothing).
-    static constexpr size_t kQuick = 8;
+    // With the lock held: records an event whose fields are its row's leading ones in order
+    // (nearly every event), checking and keeping them in one pass; false, with nothing
+    // recorded, when they are not so.
     template <class Field>
-    static bool KeepInRowOrder(const TraceEventRow& row, std::span<const Field> fields,
-                               std::array<StoredField, kQuick>& quick);
+    bool AppendInRowOrder(const TraceEventRow& row, std::span<const Field> fields);
+    template <class Field, class RowOfField>
+    void Tell(uint64_t t, const TraceEventRow& row, std::span<const Field> fields, RowOfField rowOf);
     TraceField Unpack(const StoredField& f) const;
     template <class Field>
     void Append(std::string_view event, std::span<const Field> fields);
