@@ -93,6 +93,7 @@ TEST(TraceKeeping, EveryFormOfAFieldIsKeptAndHandedOnAsGiven) {
                             {"op", std::string("show")},
                             {"hwnd", 7}});
     trace.Record("tray", {{"id", 3}, {"ok", false}, {"op", "add"}});  // not in the row's order
+    trace.Record("window", {{"title", "in order"}, {"op", "hide"}});   // in order for one field only
     const std::vector<ce::TraceField> given{{"ok", true}, {"op", "activate"}, {"key", name}};
     trace.Record("driver", given);
     const std::string before = trace.ToJsonLines();
@@ -103,11 +104,13 @@ TEST(TraceKeeping, EveryFormOfAFieldIsKeptAndHandedOnAsGiven) {
         "{\"t\":0,\"event\":\"window\",\"title\":\"\xc3\xa9t\xc3\xa9 \\\"quoted\\\"\",\"class\":\"" + name +
             "\",\"op\":\"show\",\"hwnd\":7}",
         R"({"t":0,"event":"tray","id":3,"ok":false,"op":"add"})",
+        R"({"t":0,"event":"window","title":"in order","op":"hide"})",
         "{\"t\":0,\"event\":\"driver\",\"ok\":true,\"op\":\"activate\",\"key\":\"" + name + "\"}",
         R"({"t":0,"event":"dialog","op":"end","title":"after the clear","modal":true})",
     };
     EXPECT_EQ(told, lines);
-    EXPECT_EQ(before, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n") << "kept as told";
+    EXPECT_EQ(before, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4] + "\n")
+        << "kept as told";
     EXPECT_EQ(trace.ToJsonLines(), lines.back() + "\n") << "the clear left only the last";
     const auto kept = trace.Events();
     ASSERT_EQ(kept.size(), 1u);
