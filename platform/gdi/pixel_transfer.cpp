@@ -5,7 +5,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "ce/gdi.h"
@@ -153,8 +153,8 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
 }
 
 template <int kStep>
-uint64_t CopyKeyedBlockWide(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n,
-                            int rows, uint32_t key) {
+uint64_t CopyKeyedBlockFours(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n,
+                             int rows, uint32_t key) {
     const int full = kStep == 1 ? n / 4 : (n - 1) / 4;
     switch (full) {
         case 1:
@@ -167,15 +167,97 @@ uint64_t CopyKeyedBlockWide(uint32_t* out, size_t outStride, const uint32_t* in,
             return CopyKeyedRows<kStep, 0>(out, outStride, in, inStride, n, rows, full, key);
     }
 }
+
+// The same eight pixels a group, for hosts with 256-bit instructions (Graphics::WideCopies).
+// These functions are built for such hosts only and run only when the device found one.
+
+// The even (kPick 2,0,2,0) or odd (3,1,3,1) pixels of the sixteen at `from`, in order: the
+// shuffle picks them within each half (0 2 8 10 | 4 6 12 14), the permute orders the quarters.
+template <int kPick>
+[[gnu::target("avx2")]] inline __m256i Alternate(const uint32_t* s) {
+    const __m256i* from = reinterpret_cast<const __m256i*>(s);
+    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(from));
+    const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(from + 1));
+    const __m256i picked = _mm256_castps_si256(_mm256_shuffle_ps(a, b, kPick));
+    return _mm256_permute4x64_epi64(picked, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Eight destination pixels' sources: every `kStep`-th of 8 * kStep source pixels.
+template <int kStep>
+[[gnu::target("avx2")]] inline __m256i LoadEight(const uint32_t* s) {
+    if constexpr (kStep == 1)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    else
+        return Alternate<_MM_SHUFFLE(2, 0, 2, 0)>(s);
+}
+
+// Eight pixels of a keyed row at `d`: only the lanes whose source is not the key are stored,
+// so the destination is neither read nor changed where it is. Adds one to a lane of
+// `stored` where it stores (the store's mask is minus one there).
+[[gnu::target("avx2")]] inline __m256i StoreKeyedEight(uint32_t* d, __m256i v, __m256i keys) {
+    const __m256i store = _mm256_xor_si256(_mm256_cmpeq_epi32(v, keys), _mm256_set1_epi32(-1));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d), store, v);
+    return store;
+}
+
+// CopyKeyedRows eight pixels a group, for rows of at least eight pixels (nine halved): the
+// groups from the row's start that load only source pixels the row reads, then one that
+// ends the row exactly (a halved row's from one source pixel earlier, its odd pixels) and
+// whose lanes already written are not counted again.
+template <int kStep, int kFull>
+[[gnu::target("avx2")]] uint64_t CopyKeyedRowsEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                                     size_t inStride, int n, int rows, int full, uint32_t key) {
+    if constexpr (kFull != 0) full = kFull;
+    const int last = n - 8;                // the last group's first destination pixel
+    const int repeated = 8 * full - last;  // of its lanes, those written before; 8: no last group
+    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+    // Only the last group's lanes from `repeated` on are pixels no group wrote before.
+    const __m256i fresh =
+        _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(repeated - 1));
+    __m256i stored = _mm256_setzero_si256();  // minus the pixels stored, in each lane
+    for (const uint32_t* end = in + inStride * static_cast<size_t>(rows); in != end;
+         out += outStride, in += inStride) {
+#pragma GCC unroll 4
+        for (int k = 0; k < full; ++k)
+            stored = _mm256_add_epi32(stored, StoreKeyedEight(out + 8 * k, LoadEight<kStep>(in + 8 * kStep * k), keys));
+        if (kStep == 1 && repeated == 8) continue;  // a halved row always has a last group
+        __m256i v;
+        if constexpr (kStep == 1)
+            v = LoadEight<1>(in + last);
+        else
+            v = Alternate<_MM_SHUFFLE(3, 1, 3, 1)>(in + kStep * last - 1);
+        stored = _mm256_add_epi32(stored, _mm256_and_si256(StoreKeyedEight(out + last, v, keys), fresh));
+    }
+    // KeysIn sums lanes that hold minus their counts.
+    return KeysIn(_mm_add_epi32(_mm256_extracti128_si256(stored, 0), _mm256_extracti128_si256(stored, 1)));
+}
+
+template <int kStep>
+[[gnu::target("avx2")]] uint64_t CopyKeyedBlockEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                                      size_t inStride, int n, int rows, uint32_t key) {
+    const int full = kStep == 1 ? n / 8 : (n - 1) / 8;
+    switch (full) {
+        case 1:
+            return CopyKeyedRowsEights<kStep, 1>(out, outStride, in, inStride, n, rows, full, key);
+        case 2:
+            return CopyKeyedRowsEights<kStep, 2>(out, outStride, in, inStride, n, rows, full, key);
+        default:
+            return CopyKeyedRowsEights<kStep, 0>(out, outStride, in, inStride, n, rows, full, key);
+    }
+}
 #endif
 
 // A block of rows as CopyKeyedBy copies one (a cursor over the screen, one to one or halved).
 template <int kStep>
 uint64_t CopyKeyedBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
-                        uint32_t key) {
+                        uint32_t key, bool wide) {
 #if defined(__SSE2__)
+    if (wide && n >= (kStep == 1 ? 8 : 9))
+        return CopyKeyedBlockEights<kStep>(out, outStride, in, inStride, n, rows, key);
     if (n >= (kStep == 1 ? 4 : 5))
-        return CopyKeyedBlockWide<kStep>(out, outStride, in, inStride, n, rows, key);
+        return CopyKeyedBlockFours<kStep>(out, outStride, in, inStride, n, rows, key);
+#else
+    static_cast<void>(wide);
 #endif
     uint64_t written = 0;
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
@@ -213,7 +295,8 @@ void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inSt
 
 // The way to copy a row is chosen once for the block: short rows (a cursor's) by fixed-size
 // pieces, long ones by memcpy.
-[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows, bool wide) {
+    static_cast<void>(wide);
     if (n > 16) {
         for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
             std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
@@ -234,10 +317,10 @@ void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inSt
 // rows and pixels further (`in` advances by `inStride` a row): the common copies of a
 // cursor, one to one or halved, without the per-row work of the general loop.
 uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int step, int n,
-                   int rows, const std::optional<uint32_t>& transparent) {
+                   int rows, const std::optional<uint32_t>& transparent, bool wide) {
     uint64_t written = 0;
     if (!transparent && step == 1) {
-        CopyRows(out, outStride, in, inStride, n, rows);
+        CopyRows(out, outStride, in, inStride, n, rows, wide);
         return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (!transparent) {
@@ -246,8 +329,8 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
         return written;
     }
     const uint32_t key = *transparent;
-    if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key);
-    if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key);
+    if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key, wide);
+    if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key, wide);
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
         written += CopySteppedKeyed(out, in, step, n, key);
     return written;
@@ -295,7 +378,7 @@ void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource
         const uint32_t* from = in + static_cast<size_t>(sourceTop + j0 * rowStep) * inWidth + sourceLeft +
                                static_cast<ptrdiff_t>(i0) * step;
         written += CopyBlock(row, static_cast<size_t>(outWidth), from, static_cast<size_t>(inWidth) * rowStep,
-                             step, n, rows, t.transparent);
+                             step, n, rows, t.transparent, g.WideCopies());
         sourceRead += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (dst.screen) g.CountWritten(written);
@@ -303,6 +386,14 @@ void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource
 }
 
 }  // namespace
+
+bool HostCopiesWide() {
+#if defined(__SSE2__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& from, bool fromScreen,
                        const Transfer& t) {
@@ -332,10 +423,10 @@ bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& f
     // A plain one-to-one block is copied here, inline: a cursor's save and restore.
     uint64_t written = static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     if (step == 1 && !t.transparent)
-        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows);
+        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows, g.WideCopies());
     else
         written = CopyBlock(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth) * rowStep, step,
-                            n, rows, t.transparent);
+                            n, rows, t.transparent, g.WideCopies());
     if (outScreen) g.CountWritten(written);
     if (fromScreen) g.CountRead(static_cast<uint64_t>(n) * static_cast<uint64_t>(rows));
     return true;
