@@ -206,7 +206,8 @@ template <int kStep>
 // whose lanes already written are not counted again.
 template <int kStep, int kFull>
 [[gnu::target("avx2")]] uint64_t CopyKeyedRowsEights(uint32_t* out, size_t outStride, const uint32_t* in,
-                                                     size_t inStride, int n, int rows, int full, uint32_t key) {
+                                                     size_t inStride, int n, int rows, int full,
+                                                     uint32_t key) {
     if constexpr (kFull != 0) full = kFull;
     const int last = n - 8;                // the last group's first destination pixel
     const int repeated = 8 * full - last;  // of its lanes, those written before; 8: no last group
@@ -219,7 +220,8 @@ template <int kStep, int kFull>
          out += outStride, in += inStride) {
 #pragma GCC unroll 4
         for (int k = 0; k < full; ++k)
-            stored = _mm256_add_epi32(stored, StoreKeyedEight(out + 8 * k, LoadEight<kStep>(in + 8 * kStep * k), keys));
+            stored = _mm256_add_epi32(
+                stored, StoreKeyedEight(out + 8 * k, LoadEight<kStep>(in + 8 * kStep * k), keys));
         if (kStep == 1 && repeated == 8) continue;  // a halved row always has a last group
         __m256i v;
         if constexpr (kStep == 1)
@@ -293,10 +295,46 @@ void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inSt
     }
 }
 
+#if defined(__SSE2__)
+// CopyRowsAs with pieces of `kPieces` groups of eight pixels, each one 32-byte move.
+template <int kPieces>
+[[gnu::target("avx2")]] inline void CopyRowsAsEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                                     size_t inStride, int n, int rows) {
+    const int tail = n - 8 * kPieces;
+    for (const uint32_t* end = in + inStride * static_cast<size_t>(rows); in != end;
+         out += outStride, in += inStride) {
+        // All loaded first: for all the compiler knows, the stores could change the source.
+        __m256i head[kPieces], last[kPieces];
+        for (int k = 0; k < kPieces; ++k) {
+            head[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * k));
+            last[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + tail + 8 * k));
+        }
+        for (int k = 0; k < kPieces; ++k) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k), head[k]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + tail + 8 * k), last[k]);
+        }
+    }
+}
+
+// Rows of 9 to 32 pixels on hosts with 256-bit instructions (Graphics::WideCopies).
+[[gnu::target("avx2")]] void CopyRowsEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                            size_t inStride, int n, int rows) {
+    if (n > 16)
+        CopyRowsAsEights<2>(out, outStride, in, inStride, n, rows);
+    else
+        CopyRowsAsEights<1>(out, outStride, in, inStride, n, rows);
+}
+#endif
+
 // The way to copy a row is chosen once for the block: short rows (a cursor's) by fixed-size
 // pieces, long ones by memcpy.
-[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows, bool wide) {
+[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in,
+                                            size_t inStride, int n, int rows, bool wide) {
+#if defined(__SSE2__)
+    if (wide && n > 8 && n <= 32) return CopyRowsEights(out, outStride, in, inStride, n, rows);
+#else
     static_cast<void>(wide);
+#endif
     if (n > 16) {
         for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
             std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
@@ -423,10 +461,11 @@ bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& f
     // A plain one-to-one block is copied here, inline: a cursor's save and restore.
     uint64_t written = static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     if (step == 1 && !t.transparent)
-        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows, g.WideCopies());
+        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows,
+                 g.WideCopies());
     else
-        written = CopyBlock(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth) * rowStep, step,
-                            n, rows, t.transparent, g.WideCopies());
+        written = CopyBlock(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth) * rowStep,
+                            step, n, rows, t.transparent, g.WideCopies());
     if (outScreen) g.CountWritten(written);
     if (fromScreen) g.CountRead(static_cast<uint64_t>(n) * static_cast<uint64_t>(rows));
     return true;

@@ -248,8 +248,9 @@ TEST_P(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KeyedRowTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "EightPixelGroups" : "FourPixelGroups");
-});
+INSTANTIATE_TEST_SUITE_P(Paths, KeyedRowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "EightPixelGroups" : "FourPixelGroups");
+                         });
 
 }  // namespace
