@@ -191,13 +191,17 @@ template <int kStep>
         return Alternate<_MM_SHUFFLE(2, 0, 2, 0)>(s);
 }
 
-// Eight pixels of a keyed row at `d`: only the lanes whose source is not the key are stored,
-// so the destination is neither read nor changed where it is. Adds one to a lane of
-// `stored` where it stores (the store's mask is minus one there).
-[[gnu::target("avx2")]] inline __m256i StoreKeyedEight(uint32_t* d, __m256i v, __m256i keys) {
-    const __m256i store = _mm256_xor_si256(_mm256_cmpeq_epi32(v, keys), _mm256_set1_epi32(-1));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(d), store, v);
-    return store;
+// Eight pixels of a keyed row at `d`, as StoreKeyed stores four: the source's pixel where it
+// is not the key, the destination's value `under` where it is (a blend: a masked store runs
+// slowly on some hosts). Returns minus one in the lanes that hold the key.
+[[gnu::target("avx2")]] inline __m256i StoreKeyedEight(uint32_t* d, __m256i v, __m256i under, __m256i keys) {
+    const __m256i skip = _mm256_cmpeq_epi32(v, keys);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, under, skip));
+    return skip;
+}
+
+[[gnu::target("avx2")]] inline __m256i LoadDestination(const uint32_t* d) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
 }
 
 // CopyKeyedRows eight pixels a group, for rows of at least eight pixels (nine halved): the
@@ -215,23 +219,31 @@ template <int kStep, int kFull>
     // Only the last group's lanes from `repeated` on are pixels no group wrote before.
     const __m256i fresh =
         _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(repeated - 1));
-    __m256i stored = _mm256_setzero_si256();  // minus the pixels stored, in each lane
+    __m256i keyed = _mm256_setzero_si256();  // minus the keys met, in each lane
     for (const uint32_t* end = in + inStride * static_cast<size_t>(rows); in != end;
          out += outStride, in += inStride) {
+        // The destination under the last group, read before the groups before it store: the
+        // lanes they share come out the same either way, and the read then waits on no store.
+        const __m256i underLast = LoadDestination(out + last);
 #pragma GCC unroll 4
-        for (int k = 0; k < full; ++k)
-            stored = _mm256_add_epi32(
-                stored, StoreKeyedEight(out + 8 * k, LoadEight<kStep>(in + 8 * kStep * k), keys));
+        for (int k = 0; k < full; ++k) {
+            uint32_t* d = out + 8 * k;
+            const __m256i skip =
+                StoreKeyedEight(d, LoadEight<kStep>(in + 8 * kStep * k), LoadDestination(d), keys);
+            keyed = _mm256_add_epi32(keyed, skip);
+        }
         if (kStep == 1 && repeated == 8) continue;  // a halved row always has a last group
         __m256i v;
         if constexpr (kStep == 1)
             v = LoadEight<1>(in + last);
         else
             v = Alternate<_MM_SHUFFLE(3, 1, 3, 1)>(in + kStep * last - 1);
-        stored = _mm256_add_epi32(stored, _mm256_and_si256(StoreKeyedEight(out + last, v, keys), fresh));
+        const __m256i skip = StoreKeyedEight(out + last, v, underLast, keys);
+        keyed = _mm256_add_epi32(keyed, _mm256_and_si256(skip, fresh));
     }
-    // KeysIn sums lanes that hold minus their counts.
-    return KeysIn(_mm_add_epi32(_mm256_extracti128_si256(stored, 0), _mm256_extracti128_si256(stored, 1)));
+    const uint64_t keyPixels =
+        KeysIn(_mm_add_epi32(_mm256_extracti128_si256(keyed, 0), _mm256_extracti128_si256(keyed, 1)));
+    return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows) - keyPixels;
 }
 
 template <int kStep>
