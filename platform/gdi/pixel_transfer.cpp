@@ -102,15 +102,18 @@ inline __m128i LoadLastHalved(const uint32_t* s) {
 }
 
 // Four pixels of a keyed row at `d` from the sources `v`: the source's pixel where it is not
-// the key (a surface keeps 0x00RRGGBB, so it needs no mask), the destination's own value
+// the key (a surface keeps 0x00RRGGBB, so it needs no mask), the destination's value `old`
 // where it is (v ^ (v ^ old) is old). Adds minus one to a lane of `keyed` where the source
 // holds the key (such a lane compares as all ones).
-inline void StoreKeyed(uint32_t* d, __m128i v, __m128i keys, __m128i& keyed) {
+inline void StoreKeyed(uint32_t* d, __m128i v, __m128i old, __m128i keys, __m128i& keyed) {
     const __m128i skip = _mm_cmpeq_epi32(v, keys);
-    __m128i* to = reinterpret_cast<__m128i*>(d);
-    const __m128i differs = _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(to), v), skip);
-    _mm_storeu_si128(to, _mm_xor_si128(v, differs));
+    const __m128i differs = _mm_and_si128(_mm_xor_si128(old, v), skip);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_xor_si128(v, differs));
     keyed = _mm_add_epi32(keyed, skip);
+}
+
+inline __m128i LoadFour(const uint32_t* d) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
 }
 
 // How many keys the lanes of `keyed` met (each holds minus its count).
@@ -135,16 +138,19 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     __m128i keyed = _mm_setzero_si128(), keyedLast = _mm_setzero_si128();
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+        // The destination under the last group, read before the groups before it store: the
+        // lanes they share come out the same either way, and the read then waits on no store.
+        const __m128i underLast = LoadFour(out + last);
 #pragma GCC unroll 4
         for (int k = 0; k < full; ++k)
-            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), keys, keyed);
+            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), LoadFour(out + 4 * k), keys, keyed);
         if (kStep == 1 && repeated == 4) continue;  // a halved row always has a last group
         __m128i v;
         if constexpr (kStep == 1)
             v = LoadGroup<1>(in + last);
         else
             v = LoadLastHalved(in + kStep * last);
-        StoreKeyed(out + last, v, keys, keyedLast);
+        StoreKeyed(out + last, v, underLast, keys, keyedLast);
     }
     // Only the last group's lanes from `repeated` on are pixels no group wrote before.
     const __m128i fresh = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(repeated - 1));
