@@ -177,7 +177,7 @@ uint64_t CopyKeyedBlockFours(uint32_t* out, size_t outStride, const uint32_t* in
 // The same eight pixels a group, for hosts with 256-bit instructions (Graphics::WideCopies).
 // These functions are built for such hosts only and run only when the device found one.
 
-// The even (kPick 2,0,2,0) or odd (3,1,3,1) pixels of the sixteen at `from`, in order: the
+// The even (kPick 2,0,2,0) or odd (3,1,3,1) pixels of the sixteen at `s`, in order: the
 // shuffle picks them within each half (0 2 8 10 | 4 6 12 14), the permute orders the quarters.
 template <int kPick>
 [[gnu::target("avx2")]] inline __m256i Alternate(const uint32_t* s) {
