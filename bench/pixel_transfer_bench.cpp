@@ -2,10 +2,12 @@
 // transparent colour (20 x 32 to 10 x 16), the same cell copied one to one with it, a plain
 // stretched copy of a screen-sized picture and an inverting stretch, which reads the destination;
 // and each call a software cursor makes on the screen per move: the 10 x 16 restore and save,
-// the halved cell painted with its transparent colour, and a probe pixel.
+// the halved cell painted with its transparent colour, and a probe pixel. The copies run with
+// the device's eight-pixel groups (wide:1, where the host has them) and its four-pixel ones.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include "platform/gdi/graphics.h"
 #include "platform/kernel/device.h"
 
 namespace {
@@ -38,19 +40,30 @@ struct Surfaces {
     }
 };
 
+// The device's graphics on the row path the benchmark's argument names; false (having skipped
+// the benchmark) where the host lacks it.
+bool OnPath(benchmark::State& state, ce::Device& device) {
+    const bool wide = state.range(0) != 0;
+    if (device.Graphics().UseWideCopies(wide) == wide) return true;
+    state.SkipWithError("the host has no 256-bit instructions");
+    return false;
+}
+
 void BM_TransparentShrink(benchmark::State& state) {
     ce::Device device(ce::DeviceConfig{});
+    if (!OnPath(state, device)) return;
     Surfaces s(240, 320);
     for (auto _ : state) TransparentImage(s.target, 50, 50, 10, 16, s.source, 0, 0, 20, 32, kMagenta);
 }
-BENCHMARK(BM_TransparentShrink);
+BENCHMARK(BM_TransparentShrink)->ArgName("wide")->Arg(1)->Arg(0);
 
 void BM_TransparentOneToOne(benchmark::State& state) {
     ce::Device device(ce::DeviceConfig{});
+    if (!OnPath(state, device)) return;
     Surfaces s(240, 320);
     for (auto _ : state) TransparentImage(s.target, 50, 50, 20, 32, s.source, 0, 0, 20, 32, kMagenta);
 }
-BENCHMARK(BM_TransparentOneToOne);
+BENCHMARK(BM_TransparentOneToOne)->ArgName("wide")->Arg(1)->Arg(0);
 
 void BM_StretchCopy(benchmark::State& state) {
     ce::Device device(ce::DeviceConfig{});
@@ -76,21 +89,24 @@ struct ScreenCalls {
 
 void BM_ScreenRestore(benchmark::State& state) {
     ScreenCalls c;
+    if (!OnPath(state, c.device)) return;
     for (auto _ : state) BitBlt(c.screen, 50, 60, 10, 16, c.s.target, 0, 0, SRCCOPY);
 }
-BENCHMARK(BM_ScreenRestore);
+BENCHMARK(BM_ScreenRestore)->ArgName("wide")->Arg(1)->Arg(0);
 
 void BM_ScreenSave(benchmark::State& state) {
     ScreenCalls c;
+    if (!OnPath(state, c.device)) return;
     for (auto _ : state) BitBlt(c.s.target, 0, 0, 10, 16, c.screen, 50, 60, SRCCOPY);
 }
-BENCHMARK(BM_ScreenSave);
+BENCHMARK(BM_ScreenSave)->ArgName("wide")->Arg(1)->Arg(0);
 
 void BM_CursorPaint(benchmark::State& state) {
     ScreenCalls c;
+    if (!OnPath(state, c.device)) return;
     for (auto _ : state) TransparentImage(c.screen, 50, 60, 10, 16, c.s.source, 0, 0, 20, 32, kMagenta);
 }
-BENCHMARK(BM_CursorPaint);
+BENCHMARK(BM_CursorPaint)->ArgName("wide")->Arg(1)->Arg(0);
 
 void BM_ScreenProbe(benchmark::State& state) {
     ScreenCalls c;

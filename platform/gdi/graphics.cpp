@@ -6,6 +6,7 @@
 #include "ce/user.h"
 #include "platform/controls/message_box_board.h"
 #include "platform/gdi/color.h"
+#include "platform/gdi/pixel_transfer.h"
 #include "platform/gdi/screen_cursor.h"
 #include "platform/gdi/system_cursors.h"
 #include "platform/kernel/device.h"
@@ -27,7 +28,8 @@ Graphics::Graphics(Device& device)
       framebuffer_(std::make_shared<Bitmap>(device.Config().screenWidth, device.Config().screenHeight, 24)),
       recycler_(std::make_shared<PixelRecycler>()),
       cursor_(std::make_unique<ScreenCursor>()),
-      boxes_(std::make_unique<MessageBoxBoard>()) {
+      boxes_(std::make_unique<MessageBoxBoard>()),
+      wideCopies_(HostCopiesWide()) {
     // GetStockObject's indices: the brushes, the pens, then the fonts.
     const uint32_t greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
     for (int i = 0; i < 5; ++i) stock_[i] = InsertStock(device, std::make_shared<Brush>(greys[i]));
@@ -91,6 +93,11 @@ bool Graphics::IsSystemCursor(uint32_t handle) {
     for (const auto& [id, h] : systemCursors_)
         if (h == handle) return true;
     return false;
+}
+
+bool Graphics::UseWideCopies(bool on) {
+    wideCopies_ = on && HostCopiesWide();
+    return wideCopies_;
 }
 
 void Graphics::Refit(int width, int height) {

@@ -90,6 +90,13 @@ public:
 
     MessageBoxBoard& Boxes() { return *boxes_; }
 
+    // Whether the pixel copies take eight pixels a step with the host's 256-bit instructions:
+    // on where the host has them, found once when the device is built. Tests turn it off to
+    // run the four-pixel path; asking for it on where the host lacks them leaves it off.
+    // Changed only while nothing draws. Returns the setting it leaves.
+    bool WideCopies() const { return wideCopies_; }
+    bool UseWideCopies(bool on);
+
 private:
     void Refit(int width, int height);  // out of line: each drawing call inlines the check above
 
@@ -109,6 +116,7 @@ private:
     // Modal message boxes are the platform's own windows on this screen; their board (the open
     // boxes and the answers queued for boxes to come) lives with the screen they are shown on.
     std::unique_ptr<MessageBoxBoard> boxes_;
+    bool wideCopies_;
 };
 
 // The booted device's graphics.

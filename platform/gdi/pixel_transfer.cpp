@@ -5,7 +5,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "ce/gdi.h"
@@ -102,15 +102,18 @@ inline __m128i LoadLastHalved(const uint32_t* s) {
 }
 
 // Four pixels of a keyed row at `d` from the sources `v`: the source's pixel where it is not
-// the key (a surface keeps 0x00RRGGBB, so it needs no mask), the destination's own value
+// the key (a surface keeps 0x00RRGGBB, so it needs no mask), the destination's value `old`
 // where it is (v ^ (v ^ old) is old). Adds minus one to a lane of `keyed` where the source
 // holds the key (such a lane compares as all ones).
-inline void StoreKeyed(uint32_t* d, __m128i v, __m128i keys, __m128i& keyed) {
+inline void StoreKeyed(uint32_t* d, __m128i v, __m128i old, __m128i keys, __m128i& keyed) {
     const __m128i skip = _mm_cmpeq_epi32(v, keys);
-    __m128i* to = reinterpret_cast<__m128i*>(d);
-    const __m128i differs = _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(to), v), skip);
-    _mm_storeu_si128(to, _mm_xor_si128(v, differs));
+    const __m128i differs = _mm_and_si128(_mm_xor_si128(old, v), skip);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_xor_si128(v, differs));
     keyed = _mm_add_epi32(keyed, skip);
+}
+
+inline __m128i LoadFour(const uint32_t* d) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
 }
 
 // How many keys the lanes of `keyed` met (each holds minus its count).
@@ -135,16 +138,19 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     __m128i keyed = _mm_setzero_si128(), keyedLast = _mm_setzero_si128();
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride) {
+        // The destination under the last group, read before the groups before it store: the
+        // lanes they share come out the same either way, and the read then waits on no store.
+        const __m128i underLast = LoadFour(out + last);
 #pragma GCC unroll 4
         for (int k = 0; k < full; ++k)
-            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), keys, keyed);
+            StoreKeyed(out + 4 * k, LoadGroup<kStep>(in + 4 * kStep * k), LoadFour(out + 4 * k), keys, keyed);
         if (kStep == 1 && repeated == 4) continue;  // a halved row always has a last group
         __m128i v;
         if constexpr (kStep == 1)
             v = LoadGroup<1>(in + last);
         else
             v = LoadLastHalved(in + kStep * last);
-        StoreKeyed(out + last, v, keys, keyedLast);
+        StoreKeyed(out + last, v, underLast, keys, keyedLast);
     }
     // Only the last group's lanes from `repeated` on are pixels no group wrote before.
     const __m128i fresh = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(repeated - 1));
@@ -153,8 +159,8 @@ uint64_t CopyKeyedRows(uint32_t* out, size_t outStride, const uint32_t* in, size
 }
 
 template <int kStep>
-uint64_t CopyKeyedBlockWide(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n,
-                            int rows, uint32_t key) {
+uint64_t CopyKeyedBlockFours(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n,
+                             int rows, uint32_t key) {
     const int full = kStep == 1 ? n / 4 : (n - 1) / 4;
     switch (full) {
         case 1:
@@ -167,15 +173,111 @@ uint64_t CopyKeyedBlockWide(uint32_t* out, size_t outStride, const uint32_t* in,
             return CopyKeyedRows<kStep, 0>(out, outStride, in, inStride, n, rows, full, key);
     }
 }
+
+// The same eight pixels a group, for hosts with 256-bit instructions (Graphics::WideCopies).
+// These functions are built for such hosts only and run only when the device found one.
+
+// The even (kPick 2,0,2,0) or odd (3,1,3,1) pixels of the sixteen at `s`, in order: the
+// shuffle picks them within each half (0 2 8 10 | 4 6 12 14), the permute orders the quarters.
+template <int kPick>
+[[gnu::target("avx2")]] inline __m256i Alternate(const uint32_t* s) {
+    const __m256i* from = reinterpret_cast<const __m256i*>(s);
+    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(from));
+    const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(from + 1));
+    const __m256i picked = _mm256_castps_si256(_mm256_shuffle_ps(a, b, kPick));
+    return _mm256_permute4x64_epi64(picked, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Eight destination pixels' sources: every `kStep`-th of 8 * kStep source pixels.
+template <int kStep>
+[[gnu::target("avx2")]] inline __m256i LoadEight(const uint32_t* s) {
+    if constexpr (kStep == 1)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    else
+        return Alternate<_MM_SHUFFLE(2, 0, 2, 0)>(s);
+}
+
+// Eight pixels of a keyed row at `d`, as StoreKeyed stores four: the source's pixel where it
+// is not the key, the destination's value `under` where it is (a blend: a masked store runs
+// slowly on some hosts). Returns minus one in the lanes that hold the key.
+[[gnu::target("avx2")]] inline __m256i StoreKeyedEight(uint32_t* d, __m256i v, __m256i under, __m256i keys) {
+    const __m256i skip = _mm256_cmpeq_epi32(v, keys);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, under, skip));
+    return skip;
+}
+
+[[gnu::target("avx2")]] inline __m256i LoadDestination(const uint32_t* d) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+}
+
+// CopyKeyedRows eight pixels a group, for rows of at least eight pixels (nine halved): the
+// groups from the row's start that load only source pixels the row reads, then one that
+// ends the row exactly (a halved row's from one source pixel earlier, its odd pixels) and
+// whose lanes already written are not counted again.
+template <int kStep, int kFull>
+[[gnu::target("avx2")]] uint64_t CopyKeyedRowsEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                                     size_t inStride, int n, int rows, int full,
+                                                     uint32_t key) {
+    if constexpr (kFull != 0) full = kFull;
+    const int last = n - 8;                // the last group's first destination pixel
+    const int repeated = 8 * full - last;  // of its lanes, those written before; 8: no last group
+    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+    // Only the last group's lanes from `repeated` on are pixels no group wrote before.
+    const __m256i fresh =
+        _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(repeated - 1));
+    __m256i keyed = _mm256_setzero_si256();  // minus the keys met, in each lane
+    for (const uint32_t* end = in + inStride * static_cast<size_t>(rows); in != end;
+         out += outStride, in += inStride) {
+        // The destination under the last group, read before the groups before it store: the
+        // lanes they share come out the same either way, and the read then waits on no store.
+        const __m256i underLast = LoadDestination(out + last);
+#pragma GCC unroll 4
+        for (int k = 0; k < full; ++k) {
+            uint32_t* d = out + 8 * k;
+            const __m256i skip =
+                StoreKeyedEight(d, LoadEight<kStep>(in + 8 * kStep * k), LoadDestination(d), keys);
+            keyed = _mm256_add_epi32(keyed, skip);
+        }
+        if (kStep == 1 && repeated == 8) continue;  // a halved row always has a last group
+        __m256i v;
+        if constexpr (kStep == 1)
+            v = LoadEight<1>(in + last);
+        else
+            v = Alternate<_MM_SHUFFLE(3, 1, 3, 1)>(in + kStep * last - 1);
+        const __m256i skip = StoreKeyedEight(out + last, v, underLast, keys);
+        keyed = _mm256_add_epi32(keyed, _mm256_and_si256(skip, fresh));
+    }
+    const uint64_t keyPixels =
+        KeysIn(_mm_add_epi32(_mm256_extracti128_si256(keyed, 0), _mm256_extracti128_si256(keyed, 1)));
+    return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows) - keyPixels;
+}
+
+template <int kStep>
+[[gnu::target("avx2")]] uint64_t CopyKeyedBlockEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                                      size_t inStride, int n, int rows, uint32_t key) {
+    const int full = kStep == 1 ? n / 8 : (n - 1) / 8;
+    switch (full) {
+        case 1:
+            return CopyKeyedRowsEights<kStep, 1>(out, outStride, in, inStride, n, rows, full, key);
+        case 2:
+            return CopyKeyedRowsEights<kStep, 2>(out, outStride, in, inStride, n, rows, full, key);
+        default:
+            return CopyKeyedRowsEights<kStep, 0>(out, outStride, in, inStride, n, rows, full, key);
+    }
+}
 #endif
 
 // A block of rows as CopyKeyedBy copies one (a cursor over the screen, one to one or halved).
 template <int kStep>
 uint64_t CopyKeyedBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
-                        uint32_t key) {
+                        uint32_t key, bool wide) {
 #if defined(__SSE2__)
+    if (wide && n >= (kStep == 1 ? 8 : 9))
+        return CopyKeyedBlockEights<kStep>(out, outStride, in, inStride, n, rows, key);
     if (n >= (kStep == 1 ? 4 : 5))
-        return CopyKeyedBlockWide<kStep>(out, outStride, in, inStride, n, rows, key);
+        return CopyKeyedBlockFours<kStep>(out, outStride, in, inStride, n, rows, key);
+#else
+    static_cast<void>(wide);
 #endif
     uint64_t written = 0;
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
@@ -211,9 +313,46 @@ void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inSt
     }
 }
 
+#if defined(__SSE2__)
+// CopyRowsAs with pieces of `kPieces` groups of eight pixels, each one 32-byte move.
+template <int kPieces>
+[[gnu::target("avx2")]] inline void CopyRowsAsEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                                     size_t inStride, int n, int rows) {
+    const int tail = n - 8 * kPieces;
+    for (const uint32_t* end = in + inStride * static_cast<size_t>(rows); in != end;
+         out += outStride, in += inStride) {
+        // All loaded first: for all the compiler knows, the stores could change the source.
+        __m256i head[kPieces], last[kPieces];
+        for (int k = 0; k < kPieces; ++k) {
+            head[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * k));
+            last[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + tail + 8 * k));
+        }
+        for (int k = 0; k < kPieces; ++k) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k), head[k]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + tail + 8 * k), last[k]);
+        }
+    }
+}
+
+// Rows of 9 to 32 pixels on hosts with 256-bit instructions (Graphics::WideCopies).
+[[gnu::target("avx2")]] void CopyRowsEights(uint32_t* out, size_t outStride, const uint32_t* in,
+                                            size_t inStride, int n, int rows) {
+    if (n > 16)
+        CopyRowsAsEights<2>(out, outStride, in, inStride, n, rows);
+    else
+        CopyRowsAsEights<1>(out, outStride, in, inStride, n, rows);
+}
+#endif
+
 // The way to copy a row is chosen once for the block: short rows (a cursor's) by fixed-size
 // pieces, long ones by memcpy.
-[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+[[gnu::always_inline]] inline void CopyRows(uint32_t* out, size_t outStride, const uint32_t* in,
+                                            size_t inStride, int n, int rows, bool wide) {
+#if defined(__SSE2__)
+    if (wide && n > 8 && n <= 32) return CopyRowsEights(out, outStride, in, inStride, n, rows);
+#else
+    static_cast<void>(wide);
+#endif
     if (n > 16) {
         for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
             std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
@@ -234,10 +373,10 @@ void CopyRowsAs(uint32_t* out, size_t outStride, const uint32_t* in, size_t inSt
 // rows and pixels further (`in` advances by `inStride` a row): the common copies of a
 // cursor, one to one or halved, without the per-row work of the general loop.
 uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int step, int n,
-                   int rows, const std::optional<uint32_t>& transparent) {
+                   int rows, const std::optional<uint32_t>& transparent, bool wide) {
     uint64_t written = 0;
     if (!transparent && step == 1) {
-        CopyRows(out, outStride, in, inStride, n, rows);
+        CopyRows(out, outStride, in, inStride, n, rows, wide);
         return static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (!transparent) {
@@ -246,8 +385,8 @@ uint64_t CopyBlock(uint32_t* out, size_t outStride, const uint32_t* in, size_t i
         return written;
     }
     const uint32_t key = *transparent;
-    if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key);
-    if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key);
+    if (step == 1) return CopyKeyedBlock<1>(out, outStride, in, inStride, n, rows, key, wide);
+    if (step == 2) return CopyKeyedBlock<2>(out, outStride, in, inStride, n, rows, key, wide);
     for (int r = 0; r < rows; ++r, out += outStride, in += inStride)
         written += CopySteppedKeyed(out, in, step, n, key);
     return written;
@@ -295,7 +434,7 @@ void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource
         const uint32_t* from = in + static_cast<size_t>(sourceTop + j0 * rowStep) * inWidth + sourceLeft +
                                static_cast<ptrdiff_t>(i0) * step;
         written += CopyBlock(row, static_cast<size_t>(outWidth), from, static_cast<size_t>(inWidth) * rowStep,
-                             step, n, rows, t.transparent);
+                             step, n, rows, t.transparent, g.WideCopies());
         sourceRead += static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     }
     if (dst.screen) g.CountWritten(written);
@@ -303,6 +442,14 @@ void CopyWholeSteps(Graphics& g, const TransferTarget& dst, const TransferSource
 }
 
 }  // namespace
+
+bool HostCopiesWide() {
+#if defined(__SSE2__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& from, bool fromScreen,
                        const Transfer& t) {
@@ -332,10 +479,11 @@ bool CopyWholeSurfaces(Graphics& g, Bitmap& out, bool outScreen, const Bitmap& f
     // A plain one-to-one block is copied here, inline: a cursor's save and restore.
     uint64_t written = static_cast<uint64_t>(n) * static_cast<uint64_t>(rows);
     if (step == 1 && !t.transparent)
-        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows);
+        CopyRows(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth), n, rows,
+                 g.WideCopies());
     else
-        written = CopyBlock(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth) * rowStep, step,
-                            n, rows, t.transparent);
+        written = CopyBlock(row, static_cast<size_t>(outWidth), in, static_cast<size_t>(inWidth) * rowStep,
+                            step, n, rows, t.transparent, g.WideCopies());
     if (outScreen) g.CountWritten(written);
     if (fromScreen) g.CountRead(static_cast<uint64_t>(n) * static_cast<uint64_t>(rows));
     return true;

@@ -49,6 +49,10 @@ struct TransferTarget {
     std::span<const RECT> clip;
 };
 
+// Whether this build and its host can copy eight pixels a step with 256-bit instructions;
+// Graphics asks once and keeps the answer (Graphics::WideCopies) for every copy to follow.
+bool HostCopiesWide();
+
 // With the graphics lock held: a plain colour copy from all of one surface onto all of another
 // (no origin, no region), each pixel a whole number of source pixels on, as RunTransfer makes
 // it. False, having done nothing, for any other transfer.

@@ -169,7 +169,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PixelTransferTest, ::testing::ValuesIn(kCases),
 
 namespace {
 
-class KeyedRowTest : public ce::testing::DeviceTest {};
+// Each row test runs on both of the device's row paths: groups of four pixels, and groups of
+// eight where the host has 256-bit instructions (Graphics::WideCopies).
+class KeyedRowTest : public ce::testing::DeviceTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The device's graphics set to the path under test; false where the host lacks it.
+    bool OnPath(ce::Graphics& g) { return g.UseWideCopies(GetParam()) == GetParam(); }
+};
 
 // Runs `t` from `source` onto `fast` through the device's own transfer and onto `slow` by
 // the plain rule, both framed by `clip`; every pixel and both counters must agree.
@@ -187,16 +193,18 @@ void ExpectAsTheRule(ce::Graphics& g, Bitmap& fast, Bitmap& slow, const ce::Regi
     ASSERT_EQ(g.Counters().bytesRead, sourceOnScreen ? expected.read * 3 : 0u);
 }
 
-// Keyed rows of every width up to 20, one to one and halved, with the key under each
-// destination pixel in turn, under none and under all: the rows go four pixels at a time
-// and end with a group that overlaps the one before, which must leave keyed pixels as they
-// were and count each written pixel once. The source ends on the last pixel the rows read and
-// the destination carries a frame around the copy, so nothing past either end may be touched.
-TEST_F(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce) {
+// Keyed rows of every width up to 40, one to one and halved, with the key under each
+// destination pixel in turn, under none and under all: the rows go four or eight pixels at a
+// time and end with a group that overlaps the one before, which must leave keyed pixels as
+// they were and count each written pixel once. The source ends on the last pixel the rows
+// read and the destination carries a frame around the copy, so nothing past either end may
+// be touched.
+TEST_P(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce) {
     ce::Graphics& g = device().Graphics();
+    if (!OnPath(g)) GTEST_SKIP() << "the host has no 256-bit instructions";
     constexpr int kRows = 3;
     for (int step = 1; step <= 2; ++step) {
-        for (int n = 1; n <= 20; ++n) {
+        for (int n = 1; n <= 40; ++n) {
             for (int keyAt = -2; keyAt < n; ++keyAt) {  // -2: every pixel keyed, -1: none
                 SCOPED_TRACE(testing::Message()
                              << "step " << step << ", width " << n << ", key at " << keyAt);
@@ -220,11 +228,12 @@ TEST_F(KeyedRowTest, EveryWidthKeepsTheKeyedPixelsAndCountsEachWrittenPixelOnce)
     }
 }
 
-// Plain rows of every width up to 20 land inside their frame, whole.
-TEST_F(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
+// Plain rows of every width up to 40 land inside their frame, whole.
+TEST_P(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
     ce::Graphics& g = device().Graphics();
+    if (!OnPath(g)) GTEST_SKIP() << "the host has no 256-bit instructions";
     for (int step = 1; step <= 2; ++step) {
-        for (int n = 1; n <= 20; ++n) {
+        for (int n = 1; n <= 40; ++n) {
             SCOPED_TRACE(testing::Message() << "step " << step << ", width " << n);
             Bitmap source((n - 1) * step + 1, 4 * step - step + 1, 24);
             Paint(source, static_cast<uint32_t>(n));
@@ -238,5 +247,10 @@ TEST_F(KeyedRowTest, PlainRowsOfEveryWidthCopyWholeAndNoFurther) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeyedRowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "EightPixelGroups" : "FourPixelGroups");
+                         });
 
 }  // namespace
