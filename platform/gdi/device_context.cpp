@@ -190,7 +190,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    std::lock_guard lock(g.Mutex());
+    // No graphics lock: only the running device thread selects, draws or deletes, and the
+    // screen's readers on host threads look at the framebuffer alone.
     switch (entry.kind) {
         case HandleKind::Bitmap: {
             const auto& bitmap = static_cast<const Bitmap&>(*entry.object);

@@ -1,7 +1,9 @@
 // A device context: a handle-table object naming what it draws on — the whole screen, a
 // window's client area (GetDC, BeginPaint), a whole window (GetWindowDC) or the bitmap
 // selected into a memory context — and the drawing state programs set on it. What it draws
-// on is fixed at creation; the state below is guarded by the graphics lock (Graphics::Mutex).
+// on is fixed at creation. The state below is changed only by the running device thread (one
+// runs at a time, as for borrowed handles); drawing calls read it with the graphics lock
+// (Graphics::Mutex) held for the surfaces it names.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +68,7 @@ public:
     bool Limited() const { return limited_; }
     const RECT& Limit() const { return limit_; }
 
-    // --- Drawing state, with the graphics lock held ----------------------------------------
+    // --- Drawing state, on the running device thread --------------------------------------
 
     // Selects an object of its kind in place of the current one; the previous handle.
     uint32_t SelectFont(uint32_t handle, std::shared_ptr<Font> font) {

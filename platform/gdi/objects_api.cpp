@@ -51,16 +51,14 @@ BOOL DeleteObject(HGDIOBJ object) {
     DWORD error = ERROR_INVALID_HANDLE;
     bool stock = false;
     bool closed = false;
-    {
-        std::lock_guard lock(Gdi().Mutex());  // no context selects it while it goes
-        closed = d.Handles().CloseIf(object.value, [&](KernelObject& found, HandleKind kind) {
-            if (!IsGdiKind(kind)) return false;
-            const auto& gdi = static_cast<const GdiObject&>(found);
-            stock = gdi.IsStock();
-            if (gdi.SelectedCount() > 0 && !stock) error = ERROR_INVALID_PARAMETER;
-            return !stock && gdi.SelectedCount() == 0;
-        });
-    }
+    // No context selects it while it goes: selecting happens on the running device thread too.
+    closed = d.Handles().CloseIf(object.value, [&](KernelObject& found, HandleKind kind) {
+        if (!IsGdiKind(kind)) return false;
+        const auto& gdi = static_cast<const GdiObject&>(found);
+        stock = gdi.IsStock();
+        if (gdi.SelectedCount() > 0 && !stock) error = ERROR_INVALID_PARAMETER;
+        return !stock && gdi.SelectedCount() == 0;
+    });
     if (closed || stock) return TRUE;
     SetLastError(error);
     return FALSE;

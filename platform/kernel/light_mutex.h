@@ -34,11 +34,11 @@ private:
     static constexpr int kHeld = 1;
     static constexpr int kWaited = 2;  // held, and a thread may be sleeping on it
 
-    void UnlockWaited() {
+    [[gnu::noinline, gnu::cold]] void UnlockWaited() {
         state_.store(kFree, std::memory_order_release);
         state_.notify_one();
     }
-    void LockContended() {
+    [[gnu::noinline, gnu::cold]] void LockContended() {
         for (int spin = 0; spin < 100; ++spin) {
             int expected = kFree;
             if (state_.load(std::memory_order_relaxed) == kFree &&
