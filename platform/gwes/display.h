@@ -22,8 +22,6 @@ public:
         return *this;
     }
 
-    int Width() const { return Rotated() ? naturalHeight_ : naturalWidth_; }
-    int Height() const { return Rotated() ? naturalWidth_ : naturalHeight_; }
     // Both sides from one reading of the orientation, so they always agree.
     struct Extent {
         int width, height;
@@ -31,6 +29,8 @@ public:
     Extent Size() const {
         return Rotated() ? Extent{naturalHeight_, naturalWidth_} : Extent{naturalWidth_, naturalHeight_};
     }
+    int Width() const { return Size().width; }
+    int Height() const { return Size().height; }
     uint32_t Orientation() const { return orientation_.load(std::memory_order_relaxed); }
     // 2 when the short side has 480 pixels or more (the VGA devices), 1 otherwise.
     int Scale() const {
